@@ -1,0 +1,403 @@
+#include "platform/linux_platform.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "common/cp949.h"
+#include "platform/ini_file.h"
+
+extern char** environ;
+
+namespace trellis {
+
+// ---- paths -----------------------------------------------------------------
+
+std::string mapPath(const std::string& windowsPath) {
+    std::string p = windowsPath;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (p.size() >= 2 && p[1] == ':' &&
+        ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+        p.erase(0, 2);
+
+    std::string out;
+    size_t i = 0;
+    if (!p.empty() && p[0] == '/') {
+        out = "/";
+        while (i < p.size() && p[i] == '/') ++i;
+    }
+    bool missing = false;  // once a component is missing, the rest cannot exist
+    while (i < p.size()) {
+        size_t slash = p.find('/', i);
+        std::string part = p.substr(i, slash == std::string::npos ? std::string::npos : slash - i);
+        i = (slash == std::string::npos) ? p.size() : slash;
+        while (i < p.size() && p[i] == '/') ++i;
+        if (part.empty()) continue;
+
+        std::string dir = out.empty() ? "." : out;
+        std::string candidate = (out.empty() || out.back() == '/') ? out + part : out + "/" + part;
+        struct stat st;
+        if (!missing && part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0) {
+            std::string match;
+            if (DIR* d = ::opendir(dir.c_str())) {
+                while (dirent* e = ::readdir(d)) {
+                    if (cp949::equalsIgnoreCase(e->d_name, part.c_str()) &&
+                        (match.empty() || std::strcmp(e->d_name, match.c_str()) < 0))
+                        match = e->d_name;
+                }
+                ::closedir(d);
+            }
+            if (match.empty()) missing = true;
+            else candidate = (out.empty() || out.back() == '/') ? out + match : out + "/" + match;
+        }
+        out = candidate;
+    }
+    if (!p.empty() && p.back() == '/' && !out.empty() && out.back() != '/') out += '/';
+    return out;
+}
+
+namespace {
+
+bool readWhole(int fd, std::string& bytes) {
+    bytes.clear();
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+}
+
+bool writeAll(int fd, const void* data, size_t n) {
+    auto p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+bool readPath(const std::string& path, std::string& bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = readWhole(fd, bytes);
+    ::close(fd);
+    return ok;
+}
+
+class PosixFile : public File {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override { ::close(fd_); }
+    int64_t size() override {
+        struct stat st;
+        return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    }
+    bool seek(int64_t offset) override {
+        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+    }
+    bool write(const void* data, size_t n) override { return writeAll(fd_, data, n); }
+    bool flush() override { return ::fsync(fd_) == 0; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+// ---- INI files -------------------------------------------------------------
+
+uint32_t LinuxPlatform::iniGetString(const char* section, const char* key, const char* def,
+                                     char* out, uint32_t size, const char* file) {
+    if (out == nullptr || size == 0) return 0;
+    std::string text, value;
+    bool have = file != nullptr && readPath(mapPath(file), text);
+    if (section == nullptr || key == nullptr) {
+        // Name lists: each name NUL-terminated, the list ended by a second NUL.
+        std::string list;
+        if (have)
+            for (const auto& n : ini::names(text, section)) list += n + '\0';
+        uint32_t n = static_cast<uint32_t>(list.size());
+        if (size < 2) {
+            out[0] = '\0';
+            return 0;
+        }
+        if (n > size - 1) n = size - 2;
+        std::memcpy(out, list.data(), n);
+        out[n] = '\0';
+        if (n + 1 < size) out[n + 1] = '\0';
+        return n;
+    }
+    std::optional<std::string> found;
+    if (have) found = ini::lookup(text, section, key);
+    if (found) {
+        value = *found;
+    } else {
+        value = def != nullptr ? def : "";
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+    }
+    uint32_t n = value.size() < size - 1 ? static_cast<uint32_t>(value.size()) : size - 1;
+    std::memcpy(out, value.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+int32_t LinuxPlatform::iniGetInt(const char* section, const char* key, int32_t def,
+                                 const char* file) {
+    if (section == nullptr || key == nullptr || file == nullptr) return def;
+    std::string text;
+    if (!readPath(mapPath(file), text)) return def;
+    auto found = ini::lookup(text, section, key);
+    if (!found || found->empty()) return def;
+    return ini::parseInt(*found);
+}
+
+bool LinuxPlatform::iniWriteString(const char* section, const char* key, const char* value,
+                                   const char* file) {
+    if (section == nullptr || file == nullptr) return false;
+    const std::string path = mapPath(file);
+
+    // Other processes of the client write the same files: lock the file for
+    // the read-modify-write, and replace it by rename so that a reader never
+    // sees half a file. A rename swaps the inode under a waiting writer, so
+    // after taking the lock make sure it is still the file at the path.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        if (::flock(fd, LOCK_EX) != 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat held, current;
+        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &current) != 0 ||
+            held.st_ino != current.st_ino || held.st_dev != current.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        std::string text;
+        bool ok = readWhole(fd, text);
+        if (ok) {
+            std::string updated = ini::update(text, held.st_size > 0, section, key, value);
+            std::string tmp = path + ".XXXXXX";
+            std::vector<char> name(tmp.begin(), tmp.end());
+            name.push_back('\0');
+            int tfd = ::mkstemp(name.data());
+            ok = tfd >= 0;
+            if (ok) {
+                ::fchmod(tfd, held.st_mode & 07777);
+                ok = writeAll(tfd, updated.data(), updated.size());
+                ok = (::close(tfd) == 0) && ok;
+                ok = ok && ::rename(name.data(), path.c_str()) == 0;
+                if (!ok) ::unlink(name.data());
+            }
+        }
+        ::close(fd);  // releases the lock
+        return ok;
+    }
+    return false;
+}
+
+// ---- clock -----------------------------------------------------------------
+
+uint32_t LinuxPlatform::tickCount() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_BOOTTIME, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+}
+
+bool LinuxPlatform::localTime(std::tm& out) {
+    std::time_t now = std::time(nullptr);
+    return ::localtime_r(&now, &out) != nullptr;
+}
+
+// ---- environment -----------------------------------------------------------
+
+bool LinuxPlatform::getEnv(const char* name, std::string& value) {
+    const char* v = name != nullptr ? std::getenv(name) : nullptr;
+    if (v == nullptr) return false;
+    value = v;
+    return true;
+}
+
+bool LinuxPlatform::setEnv(const char* name, const char* value) {
+    if (name == nullptr) return false;
+    if (value == nullptr) return ::unsetenv(name) == 0;
+    return ::setenv(name, value, 1) == 0;
+}
+
+// ---- module path -------------------------------------------------------------
+
+std::string LinuxPlatform::modulePath() {
+    std::vector<char> buf(4096);
+    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return std::string();
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+// ---- debug output ------------------------------------------------------------
+
+void LinuxPlatform::debugOutput(const std::string& message) {
+    const char* target = std::getenv("TRELLIS_DEBUG_OUTPUT");
+    if (target == nullptr || *target == '\0') return;
+    std::string line = message + "\n";
+    if (std::strcmp(target, "stderr") == 0) {
+        writeAll(STDERR_FILENO, line.data(), line.size());
+        return;
+    }
+    appendToFile(target, line);
+}
+
+// ---- libraries -----------------------------------------------------------------
+
+void* LinuxPlatform::loadLibrary(const char* path) {
+    if (path == nullptr) return nullptr;
+    std::string mapped = mapPath(path);
+    struct stat st;
+    if (::stat(mapped.c_str(), &st) != 0 && mapped.size() >= 4 &&
+        cp949::equalsIgnoreCase(mapped.c_str() + mapped.size() - 4, ".dll")) {
+        mapped = mapPath(std::string(path).substr(0, std::strlen(path) - 4) + ".so");
+    }
+    // A name without a slash would make dlopen search the system folders.
+    if (mapped.find('/') == std::string::npos) mapped = "./" + mapped;
+    return ::dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* LinuxPlatform::libraryFunction(void* library, const char* name) {
+    if (library == nullptr || name == nullptr) return nullptr;
+    return ::dlsym(library, name);
+}
+
+void LinuxPlatform::freeLibrary(void* library) {
+    if (library != nullptr) ::dlclose(library);
+}
+
+// ---- processes -----------------------------------------------------------------
+
+std::vector<std::string> LinuxPlatform::processNames() {
+    std::vector<std::string> names;
+    DIR* d = ::opendir("/proc");
+    if (d == nullptr) return names;
+    while (dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (*n < '0' || *n > '9') continue;
+        std::string base = std::string("/proc/") + n;
+        std::string cmd, name;
+        if (readPath(base + "/cmdline", cmd) && !cmd.empty()) {
+            std::string first = cmd.substr(0, cmd.find('\0'));
+            size_t cut = first.find_last_of("/\\");
+            name = cut == std::string::npos ? first : first.substr(cut + 1);
+        }
+        if (name.empty() && readPath(base + "/comm", cmd)) {
+            while (!cmd.empty() && (cmd.back() == '\n' || cmd.back() == '\0')) cmd.pop_back();
+            name = cmd;
+        }
+        if (!name.empty()) names.push_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+int64_t LinuxPlatform::startProcess(const std::string& program,
+                                    const std::vector<std::string>& args) {
+    reapProcesses();
+    std::string mapped = mapPath(program);
+    std::vector<std::string> argvStore;
+    argvStore.push_back(mapped);
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, mapped.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return 0;
+    children_.insert(pid);
+    return pid;
+}
+
+bool LinuxPlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
+    if (children_.count(handle) == 0) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(static_cast<pid_t>(handle), &status, WNOHANG);
+        if (r == static_cast<pid_t>(handle) || (r < 0 && errno != EINTR)) {
+            children_.erase(handle);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void LinuxPlatform::reapProcesses() {
+    for (auto it = children_.begin(); it != children_.end();) {
+        int status = 0;
+        pid_t r = ::waitpid(static_cast<pid_t>(*it), &status, WNOHANG);
+        if (r == static_cast<pid_t>(*it) || (r < 0 && errno == ECHILD)) it = children_.erase(it);
+        else ++it;
+    }
+}
+
+LinuxPlatform::~LinuxPlatform() { reapProcesses(); }
+
+// ---- files -----------------------------------------------------------------
+
+std::unique_ptr<File> LinuxPlatform::openExclusive(const char* path) {
+    if (path == nullptr) return nullptr;
+    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files pass.
+    int fd = ::open(mapPath(path).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<PosixFile>(fd);
+}
+
+bool LinuxPlatform::deleteFile(const char* path) {
+    return path != nullptr && ::unlink(mapPath(path).c_str()) == 0;
+}
+
+bool LinuxPlatform::appendToFile(const char* path, const std::string& bytes) {
+    if (path == nullptr) return false;
+    int fd = ::open(mapPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    return (::close(fd) == 0) && ok;
+}
+
+bool LinuxPlatform::readFile(const char* path, std::string& bytes) {
+    return path != nullptr && readPath(mapPath(path), bytes);
+}
+
+Platform& defaultPlatform() {
+    static LinuxPlatform platform;
+    return platform;
+}
+
+}  // namespace trellis

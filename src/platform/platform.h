@@ -1,0 +1,101 @@
+// The platform seam: everything Trellis asks of the operating system.
+//
+// Each group stands for the Windows calls the library was written against,
+// with their semantics: paths are Windows-style ("C:\client\user\EnvSet.ini"
+// or "/opt/client\user\EnvSet.ini"), texts are CP949 bytes. The Linux backend
+// maps paths onto the file system in one place (see LinuxPlatform); tests
+// derive from it and override what they must control.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace trellis {
+
+// An open regular file, for in-place overwriting (secure erase).
+class File {
+public:
+    virtual ~File() = default;
+    // Size in bytes, or -1 on failure.
+    virtual int64_t size() = 0;
+    virtual bool seek(int64_t offset) = 0;
+    // Writes all n bytes at the current position; false on any failure.
+    virtual bool write(const void* data, size_t n) = 0;
+    // Flushes written data to the storage device.
+    virtual bool flush() = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- profile (INI) files: GetPrivateProfileString/Int, WritePrivateProfileString
+    // Copies the value (or `def` when the key or file is missing) into out,
+    // at most size - 1 bytes plus a NUL, and returns the number of bytes copied.
+    virtual uint32_t iniGetString(const char* section, const char* key, const char* def,
+                                  char* out, uint32_t size, const char* file) = 0;
+    // Reads an optional sign and leading decimal digits; `def` when missing.
+    virtual int32_t iniGetInt(const char* section, const char* key, int32_t def,
+                              const char* file) = 0;
+    // Writes key=value; a null key deletes the section, a null value the key.
+    // Never creates a directory. Returns false when nothing could be written.
+    virtual bool iniWriteString(const char* section, const char* key, const char* value,
+                                const char* file) = 0;
+
+    // ---- clock: GetTickCount, local time
+    // Milliseconds since system start, wrapping at 2^32.
+    virtual uint32_t tickCount() = 0;
+    // Current local calendar time; false when the conversion fails.
+    virtual bool localTime(std::tm& out) = 0;
+
+    // ---- environment: GetEnvironmentVariable, SetEnvironmentVariable
+    // True and the value when the variable exists.
+    virtual bool getEnv(const char* name, std::string& value) = 0;
+    virtual bool setEnv(const char* name, const char* value) = 0;
+
+    // ---- module path: GetModuleFileName(NULL), the host program's own file
+    virtual std::string modulePath() = 0;
+
+    // ---- debug output: OutputDebugString; the bytes are sent as given
+    virtual void debugOutput(const std::string& message) = 0;
+
+    // ---- libraries: LoadLibrary, GetProcAddress, FreeLibrary
+    virtual void* loadLibrary(const char* path) = 0;
+    virtual void* libraryFunction(void* library, const char* name) = 0;
+    virtual void freeLibrary(void* library) = 0;
+
+    // ---- processes: toolhelp snapshot, CreateProcess, WaitForSingleObject
+    // The executable file names (no folder) of the running processes.
+    virtual std::vector<std::string> processNames() = 0;
+    // Starts `program` with the argument vector `args` (program name not
+    // included), no shell. Returns a process handle (> 0) or 0 on failure.
+    virtual int64_t startProcess(const std::string& program,
+                                 const std::vector<std::string>& args) = 0;
+    // Waits up to timeoutMs for the process; true when it has ended (and is
+    // reaped). A process still running stays tracked and is reaped later.
+    virtual bool waitProcess(int64_t handle, uint32_t timeoutMs) = 0;
+    // Reaps every started process that has ended since; never blocks.
+    virtual void reapProcesses() = 0;
+
+    // ---- files
+    // Opens an existing regular file for writing without sharing; null on failure.
+    virtual std::unique_ptr<File> openExclusive(const char* path) = 0;
+    virtual bool deleteFile(const char* path) = 0;
+    // Appends bytes to a file, creating it when missing (not its folder).
+    virtual bool appendToFile(const char* path, const std::string& bytes) = 0;
+    // Reads a whole file; false when it cannot be read.
+    virtual bool readFile(const char* path, std::string& bytes) = 0;
+
+    // Formats the current local time with strftime; empty when the result
+    // does not fit in 128 bytes. Throws std::invalid_argument when the local
+    // time cannot be had.
+    std::string formatLocalTime(const char* format);
+};
+
+// The process-wide platform of the real library.
+Platform& defaultPlatform();
+
+}  // namespace trellis
