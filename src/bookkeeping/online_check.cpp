@@ -1,5 +1,7 @@
 // The overseas service online check: the host names the online markets as a
 // text of three-letter codes, screens ask whether an item's market is online.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "bookkeeping/bookkeeping.h"
