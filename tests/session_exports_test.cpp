@@ -104,12 +104,17 @@ TEST(SessionExports, EachExportReachesItsOwnFieldOrFlag) {
         const char* set;
     };
     const Flag flags[] = {
-        {"IsHTS", "SetHTS"},           {"IsSMART", "SetSMART"},
-        {"GetSystemType", "SetSystemType"}, {"IsInModalState", "SetModalState"},
-        {"GetPbprState", "SetPbprState"}, {"IsAgreementSmitOrder", "SetAgreementSmitOrder"},
-        {"IsCtiSystem", "SetCtiSystemFlag"}, {"GetIsMoto", "SetIsMoto"},
-        {"IsAutoJumun", "SetAutoJumun"}, {"IsPinPadTerm", "SetPinPadTerm"},
-        {"GetAccountCloud", "SetAccountCloud"}, {"GetMyStockCloud", "SetMyStockCloud"},
+        {"IsHTS", "SetHTS"},
+        {"IsSMART", "SetSMART"},
+        {"GetSystemType", "SetSystemType"},
+        {"IsInModalState", "SetModalState"},
+        {"GetPbprState", "SetPbprState"},
+        {"IsAgreementSmitOrder", "SetAgreementSmitOrder"},
+        {"IsCtiSystem", "SetCtiSystemFlag"},
+        {"GetIsMoto", "SetIsMoto"},
+        {"IsPinPadTerm", "SetPinPadTerm"},
+        {"GetAccountCloud", "SetAccountCloud"},
+        {"GetMyStockCloud", "SetMyStockCloud"},
     };
     for (const auto& f : flags) {
         auto* set = lib.fn<void(int32_t)>(f.set);
@@ -120,6 +125,11 @@ TEST(SessionExports, EachExportReachesItsOwnFieldOrFlag) {
         set(0);
         EXPECT_EQ(get(), 0) << f.get;
     }
+
+    EXPECT_EQ(lib.fn<int32_t(int32_t)>("SetAutoJumun")(1), 1);
+    EXPECT_EQ(lib.fn<int32_t()>("IsAutoJumun")(), 1);
+    EXPECT_EQ(lib.fn<int32_t(int32_t)>("SetAutoJumun")(0), 1);
+    EXPECT_EQ(lib.fn<int32_t()>("IsAutoJumun")(), 0);
 
     std::vector<char> path(300, 0);
     EXPECT_EQ(lib.fn<int32_t(char*, uint32_t)>("GetRunPath")(path.data(), 300),
