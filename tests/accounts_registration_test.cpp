@@ -22,7 +22,7 @@ protected:
         install.write("system/BranchName.ini", "[BRANCH_LIST]\r\n0101=Head office\r\n");
     }
     void setFixedOrder(int v) {
-        install.write("User/EnvSet.ini", "[CONFIGINFO]\r\nIsFixedOrder=" + std::to_string(v) + "\r\n");
+        install.write("user/EnvSet.ini", "[CONFIGINFO]\r\nIsFixedOrder=" + std::to_string(v) + "\r\n");
     }
     std::string intArea() {
         const uint8_t* b = module->session.field(layout::kIntAccountCount);

@@ -25,8 +25,12 @@ protected:
 
     Accounts& accounts() { return module->accounts; }
 
-    // Sets the account list file to its place in the installation.
-    void useListFile() { accounts().SetAccountListInfoPath(install.at(kListFile).c_str()); }
+    // Sets the account list file to its place in the installation (the
+    // folder exists, the file not yet).
+    void useListFile() {
+        install.makeDir("user");
+        accounts().SetAccountListInfoPath(install.at(kListFile).c_str());
+    }
 
     // Copies the record into the session block and runs the account steps of
     // start-up over it.
