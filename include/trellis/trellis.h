@@ -297,6 +297,121 @@ TRELLIS_API void TRELLIS_CALL SetLastLoginTime(const char* text, uint32_t unused
 /* ==== Accounts ============================================================= */
 /* (section: accounts) */
 
+/* Bits of an account record's flags. IsSupportedAgreementAccount takes a mask
+ * of them. Bits 16 to 22, 24 and 25 come from the marks of the login account
+ * entry (entry byte and value in the name); no other bit is ever set. */
+#define TRELLIS_ACCOUNT_FLAG_MARK126        0x00010000u /* entry byte 126 is '1' */
+#define TRELLIS_ACCOUNT_FLAG_MARK127        0x00020000u /* entry byte 127 is '1' */
+#define TRELLIS_ACCOUNT_FLAG_MARK128_1      0x00040000u /* entry byte 128 is '1' */
+#define TRELLIS_ACCOUNT_FLAG_MARK128_2      0x00080000u /* entry byte 128 is '2' */
+#define TRELLIS_ACCOUNT_FLAG_MARK129_1      0x00100000u /* entry byte 129 is '1' */
+#define TRELLIS_ACCOUNT_FLAG_MARK129_2      0x00200000u /* entry byte 129 is '2' */
+#define TRELLIS_ACCOUNT_FLAG_TRADE_KIND_1   0x00400000u /* trade kind '1' (entry byte 130) */
+#define TRELLIS_ACCOUNT_FLAG_TRUST          0x00800000u /* registered as a trust account */
+#define TRELLIS_ACCOUNT_FLAG_MARK131        0x01000000u /* entry byte 131 is '1' */
+#define TRELLIS_ACCOUNT_FLAG_MARK132        0x02000000u /* entry byte 132 is '1': product name gets a prefix */
+
+/* A list of account records kept by the library (the fixed or history list);
+ * only the library makes them. */
+typedef struct TrellisAccountList TrellisAccountList;
+
+/* Account arguments are 11-digit numbers followed by NUL bytes up to 12.
+ * Copy-out queries return the text length, or -1 when no account matches. */
+
+/* Number of accounts: the history list in HTS mode, else the account list. */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountCount(void);
+/* Number of accounts in the account list, whatever the mode. */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountCountTotal(void);
+/* Account number at index (history list in HTS mode); -1 when out of range. */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountByIndex(int32_t index, char* out, int32_t size);
+/* Account number at index of the account list; -1 when out of range. */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountByIndexTotal(int32_t index, char* out, uint32_t size);
+/* Holder's name of the account (field width 21). */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountName(const char* account, char* out, uint32_t size);
+/* Password of the account as supplied (field width 45). */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountPassword(const char* account, char* out, uint32_t size);
+/* Product code of the account (field width 4). */
+TRELLIS_API int32_t TRELLIS_CALL GetAccProductCode(const char* account, char* out, uint32_t size);
+/* Product name, with a 6-byte prefix for MARK132 accounts (width 51, or 57). */
+TRELLIS_API int32_t TRELLIS_CALL GetAccProductName(const char* account, char* out, uint32_t size);
+/* Branch code of the account (field width 5). */
+TRELLIS_API int32_t TRELLIS_CALL GetAccBranchCode(const char* account, char* out, uint32_t size);
+/* Branch name of the account (field width 51). */
+TRELLIS_API int32_t TRELLIS_CALL GetAccBranchName(const char* account, char* out, uint32_t size);
+/* Nickname of the account (field width 41). */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountNickName(const char* account, char* out, uint32_t size);
+/* Orb account number carried with the account (field width 12). */
+TRELLIS_API int32_t TRELLIS_CALL GetOrbAccount(const char* account, char* out, uint32_t size);
+/* Trade kind character of the account; 0 when none or no account matches. */
+TRELLIS_API char TRELLIS_CALL GetAccTotalTradeType(const char* account);
+/* 1 when the account is a trust account, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL IsTrustAccount(const char* account);
+/* 1 when the account is in use, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL GetUseAccount(const char* account);
+/* Sets the use mark of every record of the account. */
+TRELLIS_API void TRELLIS_CALL SetUseAccount(const char* account, int32_t use);
+/* Stores a nickname; returns the text's length, or -1 when no account matches. */
+TRELLIS_API int32_t TRELLIS_CALL SetAccountNickName(const char* account, const char* text, uint32_t size);
+/* Moves the account to index of the account list; 0, or -1 when refused. */
+TRELLIS_API int32_t TRELLIS_CALL MoveAccountToIndex(const char* account, int32_t index);
+/* 1 when a history-list record of the account has a flag of mask, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL IsSupportedAgreementAccount(const char* account, uint32_t mask);
+/* 1 when the account is marked as a cell-phone account, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL IsCellPhoneAccount(const char* account);
+/* 1 when any account is a cell-phone account, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL HasCellPhoneAccount(void);
+/* 1 when the login marked the customer as holding an Orb account, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL HasOrbAccount(void);
+/* Account block (31 bytes an entry: 11 number, 20 name; blank-filled, last
+ * byte NUL) of the non-trust accounts; returns the number of entries. */
+TRELLIS_API int32_t TRELLIS_CALL GetAccounts(char* out, int32_t size);
+/* Account block of the history list, trust accounts included. */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountsWithTrust(char* out, int32_t size);
+/* Account block of the whole account list. */
+TRELLIS_API int32_t TRELLIS_CALL GetAccountsAll(char* out, int32_t size);
+
+/* Brings the account to the front, registering it when new; 1. */
+TRELLIS_API int32_t TRELLIS_CALL AddAccount(const char* account, const char* password);
+/* Registers a staff-entered account in front, replacing a duplicate; 1. */
+TRELLIS_API int32_t TRELLIS_CALL AddAccountEmpl(const char* account, const char* name, const char* productCode,
+                                                const char* productName, const char* branchCode,
+                                                const char* branchName);
+/* Brings the account to the front or registers it with a name; 1. */
+TRELLIS_API int32_t TRELLIS_CALL AddAccountWithName(const char* account, const char* password, const char* name);
+/* As AddAccountWithName, with product, branch and trade kind; 1. */
+TRELLIS_API int32_t TRELLIS_CALL AddAccountEx(const char* account, const char* password, const char* name,
+                                              const char* productCode, const char* branchCode, int32_t kind);
+/* Marks the account as trust, registering it at the end when new; 1. */
+TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount(const char* account, const char* password, const char* name);
+/* Same as AddTrustAccount; 1. */
+TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount2(const char* account, const char* password, const char* name);
+/* As AddTrustAccount, with product, branch/Orb account and trade kind; 1. */
+TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount3(const char* account, const char* password, const char* name,
+                                                  const char* productCode, const char* branchAccount,
+                                                  int32_t kind);
+/* Deletes the account; 1, or 0 when no account matches. */
+TRELLIS_API int32_t TRELLIS_CALL DeleteAccount(const char* account);
+/* Deletes every account; 1. */
+TRELLIS_API int32_t TRELLIS_CALL RemoveAllAccount(void);
+/* Takes the account off the session's internal-account list. */
+TRELLIS_API void TRELLIS_CALL AddIntAccount(const char* account);
+/* Copies the internal accounts (11 bytes each, no separator; out holds at
+ * least 55 bytes); returns their number. */
+TRELLIS_API int32_t TRELLIS_CALL GetIntAccountInfo(char* out);
+
+/* Sets the path of the account list file (at most 259 bytes kept). */
+TRELLIS_API void TRELLIS_CALL SetAccountListInfoPath(const char* path);
+/* Marks the lists as saved by the login and fills the fixed and history lists. */
+TRELLIS_API void TRELLIS_CALL SaveUserAccounts(void);
+/* Orders and marks the accounts from the account list file, rebuilds the lists. */
+TRELLIS_API void TRELLIS_CALL ListingUserAccounts(void);
+/* Sorts a list by history place, stable. */
+TRELLIS_API void TRELLIS_CALL SortAccountHistoryOrder(TrellisAccountList* list);
+/* Writes the history list as the use history into the user settings file. */
+TRELLIS_API void TRELLIS_CALL SaveCurrentAccountsList(void);
+/* Account block of the fixed list (HTS mode only; -1 otherwise). */
+TRELLIS_API int32_t TRELLIS_CALL GetFixedAccountList(char* out, int32_t size);
+
 /* ==== Security services ==================================================== */
 /* (section: security) */
 
