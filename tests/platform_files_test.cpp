@@ -94,9 +94,8 @@ TEST_F(FilesTest, OpenExclusiveOpensOnlyExistingRegularFilesWithoutBlocking) {
     };
     for (const auto& c : cases) EXPECT_EQ(platform.openExclusive(c.path.c_str()) != nullptr, c.opens) << c.path;
     EXPECT_EQ(platform.openExclusive(nullptr), nullptr);
-    if (::geteuid() != 0) {  // root may write any file
-        EXPECT_EQ(platform.openExclusive(dir.at("ReadOnly.dat").c_str()), nullptr);
-    }
+    // Refused even when the test runs with privileges that could write it.
+    EXPECT_EQ(platform.openExclusive(dir.at("ReadOnly.dat").c_str()), nullptr);
 }
 
 TEST_F(FilesTest, OpenExclusiveRefusesAFileHeldByAnotherOpener) {

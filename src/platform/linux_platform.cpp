@@ -419,8 +419,11 @@ std::unique_ptr<File> LinuxPlatform::openExclusive(const char* path) {
     // kinds are refused before the open (opening a device can have effects of
     // its own); O_NONBLOCK keeps a FIFO swapped in meanwhile from blocking, and
     // the check is repeated on what was opened.
+    // A file without any write permission stands for a Windows read-only
+    // file, which is refused even to a privileged user.
     struct stat st;
-    if (::stat(mapped.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    if (::stat(mapped.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
+        return nullptr;
     int fd = ::open(mapped.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     // No sharing: a file another holder has locked is refused, and the lock
