@@ -297,7 +297,6 @@ TEST_F(ProcessTest, StartFailsForWhatCannotRun) {
 }
 
 TEST_F(ProcessTest, StartsWithNoInheritedFilesAndNoBlockedSignals) {
-    script("report.sh", "ls /proc/$$/fd > \"$1\"\ngrep -E '^Sig(Blk|Ign)' /proc/$$/status >> \"$1\"\n");
     // A descriptor without close-on-exec and a blocked, ignored signal.
     int leaked = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 0);
@@ -310,22 +309,30 @@ TEST_F(ProcessTest, StartsWithNoInheritedFilesAndNoBlockedSignals) {
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &previous), 0);
 
-    int64_t h = platform.startProcess(dir.at("report.sh"), {dir.at("report.txt")});
+    // The programs write to the standard output they inherit, captured here.
+    ::testing::internal::CaptureStdout();
+    int64_t ls = platform.startProcess("/bin/ls", {"/proc/self/fd"});
+    bool lsEnded = ls > 0 && platform.waitProcess(ls, 10000);
+    std::string fds = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::CaptureStdout();
+    int64_t cat = platform.startProcess("/bin/cat", {"/proc/self/status"});
+    bool catEnded = cat > 0 && platform.waitProcess(cat, 10000);
+    std::string status = ::testing::internal::GetCapturedStdout();
 
     ::sigaction(SIGUSR1, &previous, nullptr);
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
     ::close(57);
     ::close(leaked);
-    ASSERT_GT(h, 0);
-    ASSERT_TRUE(platform.waitProcess(h, 10000));
+    ASSERT_TRUE(lsEnded);
+    ASSERT_TRUE(catEnded);
 
-    std::string report = dir.read("report.txt");
-    EXPECT_EQ(report.find("\n57\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("SigBlk:\t0000000000000000"), std::string::npos) << report;
-    size_t ign = report.find("SigIgn:\t");
+    EXPECT_NE(fds.find("\n2\n"), std::string::npos) << fds;  // standard streams stay
+    EXPECT_EQ(fds.find("\n57\n"), std::string::npos) << fds;
+    EXPECT_NE(status.find("SigBlk:\t0000000000000000"), std::string::npos) << status;
+    size_t ign = status.find("SigIgn:\t");
     ASSERT_NE(ign, std::string::npos);
-    unsigned long long ignored = std::strtoull(report.c_str() + ign + 8, nullptr, 16);
-    EXPECT_EQ(ignored & (1ull << (SIGUSR1 - 1)), 0u) << report;
+    unsigned long long ignored = std::strtoull(status.c_str() + ign + 8, nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGUSR1 - 1)), 0u) << status;
 }
 
 TEST_F(ProcessTest, WaitTimesOutAndTheProcessIsReapedLater) {
