@@ -122,6 +122,8 @@ TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
                 << "[" << c.section << "] " << c.key << (eol[0] == '\r' ? " CRLF" : " LF");
     }
     EXPECT_EQ(get("Main", "Name", file("Missing.ini")), "<def>");
+    dir.makeDir("Folder.ini");
+    EXPECT_EQ(get("Main", "Name", file("Folder.ini")), "<def>");
 }
 
 TEST_F(IniTest, ReadCopiesAtMostSizeMinusOneBytes) {
@@ -296,6 +298,17 @@ TEST_F(IniTest, WriteReplacesTheFileKeepingItsModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
     EXPECT_EQ(get("S", "k", file()), "19");
+}
+
+TEST_F(IniTest, WriteThroughASymbolicLinkChangesTheFileItLeadsTo) {
+    dir.write("real/Env.ini", "[S]\nk=v\n");
+    ASSERT_EQ(::symlink(dir.at("real/Env.ini").c_str(), file("Link.ini").c_str()), 0);
+    ASSERT_TRUE(platform.iniWriteString("S", "n", "1", file("Link.ini").c_str()));
+    EXPECT_EQ(dir.read("real/Env.ini"), "[S]\nk=v\nn=1\n");
+    struct stat st;
+    ASSERT_EQ(::lstat(file("Link.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(entries(dir.at("real")), std::vector<std::string>{"Env.ini"});
 }
 
 // Two processes write different keys of one file at the same time, many times

@@ -100,6 +100,36 @@ TEST(FormatLocalTime, FormatsWithStrftimeAndGivesEmptyWhenTooLong) {
     EXPECT_THROW(platform.formatLocalTime("%Y"), std::invalid_argument);
 }
 
+// ---- environment and module path ---------------------------------------------
+
+TEST(Environment, SetsReadsAndRemovesVariables) {
+    LinuxPlatform platform;
+    const char* name = "TRELLIS_PLATFORM_TEST_VAR";
+    std::string value = "stale";
+    ::unsetenv(name);
+    EXPECT_FALSE(platform.getEnv(name, value));
+    EXPECT_TRUE(platform.setEnv(name, "12AB\xB0\xA1"));
+    EXPECT_TRUE(platform.getEnv(name, value));
+    EXPECT_EQ(value, "12AB\xB0\xA1");
+    EXPECT_TRUE(platform.setEnv(name, ""));
+    EXPECT_TRUE(platform.getEnv(name, value));  // set, but empty
+    EXPECT_EQ(value, "");
+    EXPECT_TRUE(platform.setEnv(name, nullptr));
+    EXPECT_FALSE(platform.getEnv(name, value));
+    EXPECT_FALSE(platform.setEnv("A=B", "x"));
+    EXPECT_FALSE(platform.setEnv(nullptr, "x"));
+    EXPECT_FALSE(platform.getEnv(nullptr, value));
+}
+
+TEST(ModulePath, IsTheRunningProgramsFile) {
+    LinuxPlatform platform;
+    std::string path = platform.modulePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path[0], '/');
+    EXPECT_EQ(fs::path(path).filename(), program_invocation_short_name);
+    EXPECT_TRUE(fs::equivalent(path, "/proc/self/exe"));
+}
+
 // ---- debug output ----------------------------------------------------------------
 
 // Sets TRELLIS_DEBUG_OUTPUT for one test and puts the old value back.

@@ -190,7 +190,16 @@ bool LinuxPlatform::iniWriteString(const char* section, const char* key, const c
     if (std::strpbrk(section, "\r\n") != nullptr ||
         (key != nullptr && std::strpbrk(key, "\r\n") != nullptr))
         return false;
-    const std::string path = mapPath(file);
+    std::string path = mapPath(file);
+    // The new file replaces the file the path leads to, not a symbolic link
+    // on the way, which would otherwise be swapped for a copy.
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     // Deleting a key or section of a missing file leaves nothing to create.
     const bool deleting = key == nullptr || value == nullptr;
 
