@@ -276,6 +276,10 @@ TEST_F(IniTest, WriteRefusesBadArgumentsAndNonFiles) {
     EXPECT_FALSE(platform.iniWriteString("S\r\n[T]", "k", "v", path.c_str()));
     EXPECT_FALSE(platform.iniWriteString("S", "k\nx", "v", path.c_str()));
     EXPECT_FALSE(platform.iniWriteString("S", "k", "v", file("Folder.ini").c_str()));
+    // A FIFO is neither read nor written, and nothing waits for a writer.
+    ASSERT_EQ(::mkfifo(file("Pipe.ini").c_str(), 0644), 0);
+    EXPECT_FALSE(platform.iniWriteString("S", "k", "v", file("Pipe.ini").c_str()));
+    EXPECT_EQ(get("S", "k", file("Pipe.ini")), "<def>");
     EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=v\r\n");
 }
 

@@ -307,11 +307,12 @@ void LinuxPlatform::debugOutput(const std::string& message) {
 
 void* LinuxPlatform::loadLibrary(const char* path) {
     if (path == nullptr) return nullptr;
-    std::string mapped = mapPath(path);
+    const std::string given = path;
+    std::string mapped = mapPath(given);
     struct stat st;
-    if (::stat(mapped.c_str(), &st) != 0 && mapped.size() >= 4 &&
-        cp949::equalsIgnoreCase(mapped.c_str() + mapped.size() - 4, ".dll")) {
-        mapped = mapPath(std::string(path).substr(0, std::strlen(path) - 4) + ".so");
+    if (::stat(mapped.c_str(), &st) != 0 && given.size() >= 4 &&
+        cp949::equalsIgnoreCase(given.c_str() + given.size() - 4, ".dll")) {
+        mapped = mapPath(given.substr(0, given.size() - 4) + ".so");
     }
     // A name without a slash would make dlopen search the system folders.
     if (mapped.find('/') == std::string::npos) mapped = "./" + mapped;
