@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/security_fixture.h"
@@ -131,6 +133,42 @@ TEST_F(DrmTest, NothingStartsWithoutRunPathOrDocument) {
     setRunPath("");
     EXPECT_EQ(security().EncryptDRM("doc"), 0);
     EXPECT_FALSE(runDir.exists("args.txt"));
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), or 0 when the
+// process is gone.
+char processState(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+TEST_F(DrmTest, ProgramStillRunningAfterTheWaitIsLeftRunningAndReapedLater) {
+    runDir.write("ZeradODE.exe", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nsleep 1\n");
+    ::chmod(runDir.at("ZeradODE.exe").c_str(), 0755);
+    login(LoginRecord());
+    security().drmWaitMs = 50;
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(security().EncryptDRM("slow"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+
+    // Wait for the program to end on its own; it is then a zombie until reaped.
+    std::string pid;
+    for (int i = 0; i < 500 && (pid.empty() || processState(pid) != 'Z'); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pid = runDir.read("pid");
+        while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    }
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(processState(pid), 'Z');
+
+    // The next hand-over reaps it.
+    installRecorder();
+    EXPECT_EQ(security().EncryptDRM("next"), 0);
+    EXPECT_EQ(processState(pid), 0);
 }
 
 }  // namespace

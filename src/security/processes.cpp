@@ -62,7 +62,7 @@ int32_t Security::EncryptDRM(const char* document) {
     // start another program or add arguments. A program still running after
     // the wait is left to run and reaped by a later call.
     const int64_t handle = platform_.startProcess(program, {argument});
-    if (handle > 0) platform_.waitProcess(handle, kDrmWaitMs);
+    if (handle > 0) platform_.waitProcess(handle, drmWaitMs);
     return 0;
 }
 

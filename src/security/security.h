@@ -27,6 +27,9 @@ public:
 
     Security(Platform& platform, Session& session) : platform_(platform), session_(session) {}
 
+    // How long EncryptDRM waits for the protection program (tests shorten it).
+    uint32_t drmWaitMs = kDrmWaitMs;
+
     // ---- SEED tokens (seed_tokens.cpp)
     // Encrypts up to 16 bytes of text into a 32-character hexadecimal token
     // written to out (exactly 32 bytes, no terminator). 32, or -1 for an
