@@ -2,6 +2,7 @@
 // formatting, the cut after decryption, and the failure results.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "support/module_fixture.h"
 
