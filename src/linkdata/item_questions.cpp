@@ -1,13 +1,24 @@
 // The two questions the special keys ask the item-master library. The
 // library is loaded for one question and let go before the answer returns.
+#include "linkdata/code_ledger.h"
 #include "linkdata/special_keys.h"
 
 namespace trellis {
 
-// Until the item-master wrapper is in place every question answers as a
-// missing library does: no item type, no such stock.
-char SpecialKeys::itemType(const char*) { return 0; }
+char SpecialKeys::itemType(const char* code) {
+    ICodeLedger ledger(platform_);
+    ledger.load();
+    char type = ledger.getItemType(code);
+    ledger.release();
+    return type;
+}
 
-bool SpecialKeys::stockExists(const char*) { return false; }
+bool SpecialKeys::stockExists(const char* code) {
+    ICodeLedger ledger(platform_);
+    ledger.load();
+    int32_t exists = ledger.isExistStock(code);
+    ledger.release();
+    return exists != 0;
+}
 
 }  // namespace trellis
