@@ -143,7 +143,7 @@ int32_t LinkData::ReleaseLinkDataItem2(TrellisLinkDataItem* item) {
 }
 
 void LinkData::ClearCtiLinkData() {
-    accounts_.removeAll();
+    accounts_.RemoveAllAccount();
     clearAll();
 }
 

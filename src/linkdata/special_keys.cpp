@@ -31,6 +31,17 @@ bool startsWith(const char* text, uint32_t length, const char* prefix) {
     return length >= n && std::memcmp(text, prefix, n) == 0;
 }
 
+// Whether text read as a decimal integer (leading blanks, a sign, digits up
+// to the first other character) is non-zero.
+bool decimalIsNonZero(const char* text, uint32_t bound) {
+    uint32_t i = 0;
+    while (i < bound && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    if (i < bound && (text[i] == '+' || text[i] == '-')) ++i;
+    for (; i < bound && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (text[i] != '0') return true;
+    return false;
+}
+
 // A code under construction: at most 511 bytes and a NUL.
 struct Code {
     char text[512] = {};
@@ -111,6 +122,43 @@ struct Narrower {
 
 }  // namespace
 
+// ---- session-bound keys forwarded by accessor
+
+template <auto Set, auto Get>
+int32_t SpecialKeys::sessionField(Slot, TrellisLinkDataItem& item, KeyDirection dir) {
+    if (dir == KeyDirection::Store)
+        (session_.*Set)(item.value);
+    else
+        (session_.*Get)(item.value, kFieldSize);
+    return 1;
+}
+
+template <auto Get>
+int32_t SpecialKeys::sessionReadOnly(Slot, TrellisLinkDataItem& item, KeyDirection dir) {
+    if (dir == KeyDirection::LookUp) (session_.*Get)(item.value, kFieldSize);
+    return 1;
+}
+
+template <auto Set, auto Get>
+int32_t SpecialKeys::sessionSizedField(Slot, TrellisLinkDataItem& item, KeyDirection dir) {
+    if (dir == KeyDirection::Store)
+        (session_.*Set)(item.value, kFieldSize);
+    else
+        (session_.*Get)(item.value, kFieldSize);
+    return 1;
+}
+
+template <auto Set, auto Is>
+int32_t SpecialKeys::sessionFlag(Slot, TrellisLinkDataItem& item, KeyDirection dir) {
+    if (dir == KeyDirection::Store) {
+        (session_.*Set)(decimalIsNonZero(item.value, kFieldSize) ? 1 : 0);
+    } else {
+        std::memset(item.value, 0, kFieldSize);
+        item.value[0] = (session_.*Is)() ? '1' : '0';
+    }
+    return 1;
+}
+
 using K = SpecialKeys;
 
 // The special keys in dispatch order. Plain slot keys share one handler.
@@ -125,42 +173,42 @@ const SpecialKeys::Entry SpecialKeys::kTable[SpecialKeys::kKeyCount] = {
     {"OCODE", &K::futuresOrOption, Slot::OCode},
     {"KCODE", &K::plainSlot, Slot::KCode},
     {"KCODE_KQ", &K::plainSlot, Slot::KCodeKq},
-    {"ACCOUNT", &K::sessionKey, Slot::None},
-    {"EMPLOYEE_NO", &K::sessionKey, Slot::None},
-    {"USER_NO", &K::sessionKey, Slot::None},
-    {"PASSWORD", &K::sessionKey, Slot::None},
-    {"HASH_PASSWORD", &K::sessionKey, Slot::None},
-    {"BRANCH_NAME", &K::sessionKey, Slot::None},
-    {"USER_NAME", &K::sessionKey, Slot::None},
-    {"ORDER_PASSWORD", &K::sessionKey, Slot::None},
-    {"ORDER_HASH_PASSWORD", &K::sessionKey, Slot::None},
-    {"HTS_ID", &K::sessionKey, Slot::None},
-    {"BRANCH_PROXY", &K::sessionKey, Slot::None},
+    {"ACCOUNT", &K::account, Slot::None},
+    {"EMPLOYEE_NO", &K::sessionField<&Session::SetEmployeeNum, &Session::GetEmployeeNum>, Slot::None},
+    {"USER_NO", &K::sessionField<&Session::SetEmployeeNum, &Session::GetEmployeeNum>, Slot::None},
+    {"PASSWORD", &K::sessionField<&Session::SetUserPassword, &Session::GetUserPassword>, Slot::None},
+    {"HASH_PASSWORD", &K::sessionReadOnly<&Session::GetHashUserPassword>, Slot::None},
+    {"BRANCH_NAME", &K::sessionField<&Session::SetHostIP, &Session::GetHostIP>, Slot::None},
+    {"USER_NAME", &K::sessionField<&Session::SetUserIDName, &Session::GetUserIDName>, Slot::None},
+    {"ORDER_PASSWORD", &K::sessionField<&Session::SetOrderPassword, &Session::GetOrderPassword>, Slot::None},
+    {"ORDER_HASH_PASSWORD", &K::sessionReadOnly<&Session::GetHashOrderPassword>, Slot::None},
+    {"HTS_ID", &K::sessionField<&Session::SetHtsID, &Session::GetHtsID>, Slot::None},
+    {"BRANCH_PROXY", &K::sessionField<&Session::SetOperTeamCode, &Session::GetOperTeamCode>, Slot::None},
     {"SAVE_PASS", &K::plainSlot, Slot::SavePass},
-    {"BP_DATE", &K::sessionKey, Slot::None},
+    {"BP_DATE", &K::sessionField<&Session::SetHostDate, &Session::GetHostDate>, Slot::None},
     {"BP_TIME", &K::plainSlot, Slot::BpTime},
-    {"BP_TIME2", &K::sessionKey, Slot::None},
+    {"BP_TIME2", &K::sessionField<&Session::SetHostTime, &Session::GetHostTime>, Slot::None},
     {"PC_TIME", &K::plainSlot, Slot::PcTime},
     {"CTI_ACCOUNT", &K::plainSlot, Slot::CtiAccount},
     {"CTI_PASSWORD", &K::plainSlot, Slot::CtiPassword},
-    {"BP_CURR_DATE", &K::sessionKey, Slot::None},
-    {"BP_CURR_TIME", &K::sessionKey, Slot::None},
+    {"BP_CURR_DATE", &K::sessionField<&Session::SetHostDate, &Session::GetHostDate>, Slot::None},
+    {"BP_CURR_TIME", &K::currentHostTime, Slot::None},
     {"PC_CURR_DATE", &K::plainSlot, Slot::PcCurrDate},
     {"PC_CURR_TIME", &K::plainSlot, Slot::PcCurrTime},
-    {"DEPT_CODE", &K::sessionKey, Slot::None},
-    {"TERM_ID", &K::sessionKey, Slot::None},
+    {"DEPT_CODE", &K::sessionField<&Session::SetTeamCode, &Session::GetTeamCode>, Slot::None},
+    {"TERM_ID", &K::sessionField<&Session::SetTermID, &Session::GetTermID>, Slot::None},
     {"CO_NO", &K::plainSlot, Slot::CoNo},
     {"TR_BANK", &K::plainSlot, Slot::TrBank},
-    {"USER_GROUP", &K::sessionKey, Slot::None},
-    {"TERM_POSITION", &K::sessionKey, Slot::None},
-    {"TERM_TEAM_CODE", &K::sessionKey, Slot::None},
+    {"USER_GROUP", &K::sessionField<&Session::SetUserGroup, &Session::GetUserGroup>, Slot::None},
+    {"TERM_POSITION", &K::sessionField<&Session::SetTeamPosition, &Session::GetTeamPosition>, Slot::None},
+    {"TERM_TEAM_CODE", &K::sessionField<&Session::SetTermTeamCode, &Session::GetTermTeamCode>, Slot::None},
     {"USER_TYPE", &K::notServed, Slot::None},
     {"AUTO_JUMUN", &K::notServed, Slot::None},
-    {"JUMIN_NUM", &K::sessionKey, Slot::None},
-    {"LOGIN_LAST_DATE", &K::sessionKey, Slot::None},
-    {"LOGIN_LAST_TIME", &K::sessionKey, Slot::None},
-    {"LOGIN_OVERSEA_STATUS", &K::sessionKey, Slot::None},
-    {"IS_REGISTERED_PC", &K::sessionKey, Slot::None},
+    {"JUMIN_NUM", &K::sessionField<&Session::SetJuminNum, &Session::GetJuminNum>, Slot::None},
+    {"LOGIN_LAST_DATE", &K::sessionSizedField<&Session::SetLastLoginDate, &Session::GetLastLoginDate>, Slot::None},
+    {"LOGIN_LAST_TIME", &K::sessionSizedField<&Session::SetLastLoginTime, &Session::GetLastLoginTime>, Slot::None},
+    {"LOGIN_OVERSEA_STATUS", &K::overseaLoginStatus, Slot::None},
+    {"IS_REGISTERED_PC", &K::registeredPc, Slot::None},
     {"ORDER_PRICE", &K::plainSlot, Slot::OrderPrice},
     {"ORDER_QUANTITY", &K::plainSlot, Slot::OrderQuantity},
     {"ORDER_TYPE", &K::plainSlot, Slot::OrderType},
@@ -176,9 +224,9 @@ const SpecialKeys::Entry SpecialKeys::kTable[SpecialKeys::kKeyCount] = {
     {"OVER_CODE", &K::plainSlot, Slot::OverCode},
     {"OVER_JISU", &K::plainSlot, Slot::OverJisu},
     {"OVER_DR", &K::plainSlot, Slot::OverDr},
-    {"IS_HTS", &K::sessionKey, Slot::None},
+    {"IS_HTS", &K::sessionFlag<&Session::SetHTS, &Session::IsHTS>, Slot::None},
     {"NAV_ITEM_NAME", &K::plainSlot, Slot::NavItemName},
-    {"IS_SMART", &K::sessionKey, Slot::None},
+    {"IS_SMART", &K::sessionFlag<&Session::SetSMART, &Session::IsSMART>, Slot::None},
     {"STAR_FUT_CODE", &K::starFutCode, Slot::StarFutCode},
     {"STAR_FUT_SP_CODE", &K::starFutSpCode, Slot::StarFutSpCode},
     {"STAR_OPT_CODE", &K::plainSlot, Slot::StarOptCode},

@@ -167,7 +167,23 @@ private:
     int32_t fileFamily(const Family& family, Slot own, TrellisLinkDataItem& item);
 
     // Session-bound keys: forwarded to the session and account accessors.
-    int32_t sessionKey(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    // A store calls Set with the caller's value, a look-up calls Get with the
+    // caller's value as a 128-byte buffer; the result is 1 either way.
+    template <auto Set, auto Get>
+    int32_t sessionField(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    // As sessionField, for fields that cannot be stored through link data.
+    template <auto Get>
+    int32_t sessionReadOnly(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    // As sessionField, for setters that take the value's size too.
+    template <auto Set, auto Get>
+    int32_t sessionSizedField(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    // A module-wide flag: stored from a decimal number, read as "1" or "0".
+    template <auto Set, auto Is>
+    int32_t sessionFlag(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    int32_t account(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    int32_t currentHostTime(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    int32_t overseaLoginStatus(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    int32_t registeredPc(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
 
     Platform& platform_;
     Session& session_;
