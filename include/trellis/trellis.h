@@ -435,6 +435,29 @@ TRELLIS_API int32_t TRELLIS_CALL GetFixedAccountList(char* out, int32_t size);
 /* ==== Security services ==================================================== */
 /* (section: security) */
 
+/* Encrypts up to 16 bytes of text into a 32-character hex token; writes exactly 32 bytes, no terminator; 32 or -1. */
+TRELLIS_API int32_t TRELLIS_CALL Encrypt_KisaSeed(const char* plain, char* out);
+/* Decrypts a token of up to 32 hex digits into 16 bytes (trailing spaces cut); 16, -1 (empty) or 0 (too long). */
+TRELLIS_API int32_t TRELLIS_CALL Decrypt_KisaSeed(const char* token, char* out);
+/* 1 when the session's server-environment field begins with "PROD", else 0. */
+TRELLIS_API int32_t TRELLIS_CALL IsProdServer(void);
+/* Overwrites a regular file three times (flushed each pass) and deletes it; 1 on success, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL SecureErase(const char* path);
+/* 1 when a known remote-control program (TeamViewer, WinVNC, RVAgent) is running, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL CheckRemoteControlProcess(void);
+/* Hands the document text to the protection program "ZeradODE.exe" of the run path, waiting at most 30 s; always 0. */
+TRELLIS_API int32_t TRELLIS_CALL EncryptDRM(const char* document);
+/* The order-password lock count of the session; logs the read. */
+TRELLIS_API int32_t TRELLIS_CALL GetOrderPwdLockCount(void);
+/* Stores the order-password lock count (two characters, "%2d"); logs the change. */
+TRELLIS_API void TRELLIS_CALL SetOrderPwdLockCount(int32_t count);
+/* The maximum order-password lock count: 5. */
+TRELLIS_API int32_t TRELLIS_CALL GetMaxLockCount(void);
+/* Appends a line with the first min(length, 1023) bytes of message to "\Errors\LockLog.dat" under the run path. */
+TRELLIS_API void TRELLIS_CALL SaveLogFile(const char* message, uint32_t length);
+/* 1 when the keyword's "CHECK_KEYWORD" entry of "\system\appdata.ini" is "all" or lists the host IP, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL IsIniCheck(const char* keyword);
+
 /* ==== Screen bookkeeping =================================================== */
 /* (section: bookkeeping) */
 

@@ -1,0 +1,24 @@
+// Session reads shared by the security services.
+#include "security/security.h"
+
+#include <vector>
+
+#include "common/fields.h"
+
+namespace trellis {
+bool Security::installPath(const char* suffix, std::string& path) const {
+    const char* run = session_.runPath();
+    const uint32_t runLength = boundedLength(run, Session::kPathSize);
+    if (runLength == 0) return false;
+    path.assign(run, runLength);
+    path += suffix;
+    return path.size() < Session::kPathSize;
+}
+
+std::string Security::sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const {
+    std::vector<char> buf(size + 1, '\0');  // one spare zero ends a full copy
+    const int32_t n = (session_.*getter)(buf.data(), size);
+    return std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+}  // namespace trellis
