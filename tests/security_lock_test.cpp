@@ -109,6 +109,8 @@ TEST_F(LockTest, SaveLogFileTakesAtMostTheGivenLengthAndStopsAtZero) {
         {std::string("ab\0cd", 5), 5, "ab"},
         {longText, 2000, std::string(1023, 'L')},
         {"x", 0, ""},
+        // The file is written in text mode: every line feed goes out as CR LF.
+        {"one\ntwo\r\n", 9, "one\r\ntwo\r\r\n"},
     };
     for (const auto& c : cases) {
         install.write("Errors/LockLog.dat", "");
