@@ -1,34 +1,17 @@
 // The account exports through the built library's C boundary: every one is
 // there, reaches the process-wide module, and null pointers do nothing.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
+
+#include "support/loaded_library.h"
 
 namespace {
 
 using Text = const char*;
 
-class AccountsExportsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { library = dlopen(TRELLIS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL); }
-    static void TearDownTestSuite() {
-        if (library != nullptr) dlclose(library);
-        library = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(library, nullptr) << dlerror(); }
-
-    template <class Fn>
-    Fn fn(const char* name) {
-        void* address = dlsym(library, name);
-        EXPECT_NE(address, nullptr) << name;
-        return reinterpret_cast<Fn>(address);
-    }
-
-    static void* library;
-};
-void* AccountsExportsTest::library = nullptr;
+class AccountsExportsTest : public trellis::test::LibraryTest {};
 
 TEST_F(AccountsExportsTest, RegisterAndQuery) {
     auto removeAll = fn<int32_t (*)()>("RemoveAllAccount");
@@ -116,7 +99,7 @@ TEST_F(AccountsExportsTest, NullPointersDoNothing) {
     EXPECT_EQ(fn<int32_t (*)()>("HasOrbAccount")(), 0);
     EXPECT_EQ(fn<int32_t (*)()>("HasCellPhoneAccount")(), 0);
     EXPECT_EQ(fn<int32_t (*)(char*, int32_t)>("GetFixedAccountList")(out, sizeof out), -1);
-    EXPECT_NE(dlsym(library, "SaveCurrentAccountsList"), nullptr);
+    EXPECT_NE(library_.fn<void (*)()>("SaveCurrentAccountsList"), nullptr);
     fn<int32_t (*)()>("RemoveAllAccount")();
 }
 

@@ -1,32 +1,15 @@
 // The bookkeeping exports through the built library's C boundary: each one
 // reaches the process-wide module, and null pointers do nothing.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
 
+#include "support/loaded_library.h"
+
 namespace {
 
-class BookkeepingExportsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { library = dlopen(TRELLIS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL); }
-    static void TearDownTestSuite() {
-        if (library != nullptr) dlclose(library);
-        library = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(library, nullptr) << dlerror(); }
-
-    template <class Fn>
-    Fn fn(const char* name) {
-        void* address = dlsym(library, name);
-        EXPECT_NE(address, nullptr) << name;
-        return reinterpret_cast<Fn>(address);
-    }
-
-    static void* library;
-};
-void* BookkeepingExportsTest::library = nullptr;
+class BookkeepingExportsTest : public trellis::test::LibraryTest {};
 
 TEST_F(BookkeepingExportsTest, OpenFormList) {
     auto add = fn<void (*)(const char*)>("AddOpenFormScreenList");

@@ -1,10 +1,10 @@
 // The link data exports through the real C boundary of the built library.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/linkdata_items.h"
+#include "support/loaded_library.h"
 
 namespace trellis::test {
 namespace {
@@ -13,25 +13,20 @@ using ItemFn = int32_t (*)(TrellisLinkDataItem*);
 using ListFn = int32_t (*)(char*, uint32_t);
 using VoidFn = void (*)();
 
-class LinkDataExportsTest : public ::testing::Test {
+class LinkDataExportsTest : public LibraryTest {
 protected:
     void SetUp() override {
-        lib = dlopen(TRELLIS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        set = reinterpret_cast<ItemFn>(dlsym(lib, "SetLinkDataItem"));
-        get = reinterpret_cast<ItemFn>(dlsym(lib, "GetLinkDataItem"));
-        list = reinterpret_cast<ListFn>(dlsym(lib, "GetLinkDataList"));
-        release = reinterpret_cast<ItemFn>(dlsym(lib, "ReleaseLinkDataItem"));
-        release2 = reinterpret_cast<ItemFn>(dlsym(lib, "ReleaseLinkDataItem2"));
-        clearCti = reinterpret_cast<VoidFn>(dlsym(lib, "ClearCtiLinkData"));
+        LibraryTest::SetUp();
+        set = fn<ItemFn>("SetLinkDataItem");
+        get = fn<ItemFn>("GetLinkDataItem");
+        list = fn<ListFn>("GetLinkDataList");
+        release = fn<ItemFn>("ReleaseLinkDataItem");
+        release2 = fn<ItemFn>("ReleaseLinkDataItem2");
+        clearCti = fn<VoidFn>("ClearCtiLinkData");
         ASSERT_TRUE(set && get && list && release && release2 && clearCti);
         clearCti();
     }
-    void TearDown() override {
-        if (lib != nullptr) dlclose(lib);
-    }
 
-    void* lib = nullptr;
     ItemFn set = nullptr, get = nullptr, release = nullptr, release2 = nullptr;
     ListFn list = nullptr;
     VoidFn clearCti = nullptr;

@@ -1,32 +1,16 @@
 // The security exports through the real C boundary of the built library:
 // null arguments give the "nothing done" results, and before any intake the
 // services answer without a session.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 
+#include "support/loaded_library.h"
+
 namespace {
 
-class SecurityExports : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lib = ::dlopen(TRELLIS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << ::dlerror();
-    }
-    void TearDown() override {
-        if (lib) ::dlclose(lib);
-    }
-    template <class F>
-    F fn(const char* name) {
-        void* p = ::dlsym(lib, name);
-        EXPECT_NE(p, nullptr) << name;
-        return reinterpret_cast<F>(p);
-    }
-    void* lib = nullptr;
-};
+class SecurityExports : public trellis::test::LibraryTest {};
 
 TEST_F(SecurityExports, NullArgumentsDoNothing) {
     using Text2 = int32_t (*)(const char*, char*);

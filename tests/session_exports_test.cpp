@@ -1,12 +1,12 @@
 // The session exports through the real C boundary: the built library is
 // loaded as a client loads it, each export reaches its own field or flag, and
 // null pointers give the "nothing done" result.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/loaded_library.h"
 #include "support/login_record.h"
 #include "support/session_buffers.h"
 #include "support/temp_dir.h"
@@ -17,21 +17,7 @@ namespace {
 
 namespace L = layout;
 
-class Library {
-public:
-    Library() : handle_(dlopen(TRELLIS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Library() {
-        if (handle_) dlclose(handle_);
-    }
-    bool loaded() const { return handle_ != nullptr; }
-    template <class F>
-    F* fn(const char* name) {
-        return reinterpret_cast<F*>(dlsym(handle_, name));
-    }
-
-private:
-    void* handle_;
-};
+using Library = LoadedLibrary;
 
 using TextGetter = int32_t(char*, uint32_t);
 using TextSetter = int32_t(const char*);
