@@ -333,7 +333,7 @@ std::vector<Statement> parseScript(const std::string& text, const std::string& f
                     throw SyntaxError(name + " argument " + std::to_string(i + 1) + " must be " +
                                       kindHelp(kinds[i]));
             out.push_back(std::move(st));
-        } catch (const SyntaxError& e) {
+        } catch (const std::exception& e) {
             throw SyntaxError(fileName + ":" + std::to_string(lineNo) + ": " + e.what());
         }
     }
