@@ -102,4 +102,38 @@ TRELLIS_STATIC_ASSERT(offsetof(TrellisLinkDataItem, value) == 148, "value at 148
 /* ==== Screen bookkeeping =================================================== */
 /* (section: bookkeeping) */
 
+/* Open form list: screens report opens and closes under their 8-character
+ * screen number; each record keeps the open count and the seconds open. */
+
+/* A screen was opened (exactly 8 characters; anything else is ignored). */
+TRELLIS_API void TRELLIS_CALL AddOpenFormScreenList(const char* screen);
+/* A screen was closed: adds the whole seconds since its open, plus 1. */
+TRELLIS_API void TRELLIS_CALL SetCloseOpenForm(const char* screen);
+/* The number of records in the open form list. */
+TRELLIS_API int32_t TRELLIS_CALL GetOpenFormListCount(void);
+/* Copies record `index`: 8-byte screen number (no terminator), open count, open seconds. */
+TRELLIS_API void TRELLIS_CALL GetOpenFormInfoByIndex(int32_t index, char* screen, int32_t* count, int32_t* seconds);
+/* Packs 11-byte entries (screen number + 3-digit open count, 999 at most), no terminator. */
+TRELLIS_API void TRELLIS_CALL GetOpenFormScreenList(char* buffer, int32_t size);
+/* Empties the open form list. */
+TRELLIS_API void TRELLIS_CALL ClearOpenFormList(void);
+
+/* TR call counter: requests per TR code (first 5 bytes) and screen (first 8). */
+
+/* Counts one request; returns the pair's count after it. */
+TRELLIS_API uint32_t TRELLIS_CALL IncTrCallCount(const char* trCode, const char* screen);
+/* Copies up to `size` bytes of the sorted report, lines "%-5s %-8s %8u\n", no
+ * terminator; returns the whole report's length. The first argument is unused. */
+TRELLIS_API int32_t TRELLIS_CALL GetTrCallCount(int32_t unused, char* buffer, int32_t size);
+
+/* Overseas service online check: the online markets as three-letter codes. */
+
+/* Upper-cases `list` in place and keeps its first 299 characters; the number kept. */
+TRELLIS_API int32_t TRELLIS_CALL SetYRDOnline(char* list);
+/* Copies min(count, length) characters of the list and a terminator; the number
+ * copied (0 for a negative count). The buffer must hold count + 1 bytes. */
+TRELLIS_API int32_t TRELLIS_CALL GetYRDOnline(char* buffer, int32_t count);
+/* 1 when the market of the overseas item code is online, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL CheckYRDOnline(const char* itemCode);
+
 #endif /* TRELLIS_TRELLIS_H */
