@@ -177,6 +177,10 @@ ArgSpec parseArgument(Lexer& lx, const std::string& baseDir) {
         a.type = ArgSpec::Type::Out;
         return a;
     }
+    if (w == "last") {
+        a.type = ArgSpec::Type::Last;
+        return a;
+    }
     if (lx.peek() != '(') throw SyntaxError("unknown argument " + w);
     lx.expect('(');
     std::vector<Value> positional;
@@ -248,7 +252,7 @@ bool fits(const ArgSpec& a, const std::string& kind) {
     if (kind == "int" || kind == "uint" || kind == "size" || kind == "isize" || kind == "char")
         return a.type == T::Integer;
     if (a.type == T::Null) return true;  // every pointer kind takes null
-    if (kind == "text" || kind == "mtext") return a.type == T::Text;
+    if (kind == "text" || kind == "mtext") return a.type == T::Text || a.type == T::Last;
     if (kind == "buf") return a.type == T::Buffer;
     if (kind == "item") return a.type == T::Item;
     if (kind == "record") return a.type == T::Record;
@@ -258,7 +262,7 @@ bool fits(const ArgSpec& a, const std::string& kind) {
 }
 
 const char* kindHelp(const std::string& kind) {
-    if (kind == "text" || kind == "mtext") return "a quoted text";
+    if (kind == "text" || kind == "mtext") return "a quoted text or last";
     if (kind == "buf") return "buf(N)";
     if (kind == "item") return "item(key=..., value=...)";
     if (kind == "record") return "login(\"file\") or file(\"path\")";
@@ -297,6 +301,8 @@ std::vector<Statement> parseScript(const std::string& text, const std::string& f
                 st.type = Statement::Type::Show;
                 std::string path = trim(line.substr(lx.pos()));
                 if (path.empty()) throw SyntaxError("show needs a file name");
+                for (char& c : path)
+                    if (c == '\\') c = '/';
                 st.text = resolvePath(path, baseDir);
                 out.push_back(st);
                 continue;
@@ -442,8 +448,8 @@ const std::map<std::string, Invoker>& invokers() {
         {"text,uint->int", &invoke<I32, CS, U32>},
         {"text,buf->int", &invoke<I32, CS, MS>},
         {"text,text->int", &invoke<I32, CS, CS>},
+        {"text,text->uint", &invoke<U32, CS, CS>},
         {"text,buf,size->int", &invoke<I32, CS, MS, U32>},
-        {"text,buf,isize->int", &invoke<I32, CS, MS, I32>},
         {"text,text,size->int", &invoke<I32, CS, CS, U32>},
         {"int,buf,isize->int", &invoke<I32, I32, MS, I32>},
         {"int,buf,size->int", &invoke<I32, I32, MS, U32>},
@@ -522,6 +528,7 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
                          const std::string& debugFile, std::ostream& out) {
     RunSummary summary;
     DebugTail debug(debugFile);
+    std::string lastText;  // the text of the last buffer a call filled
     for (const Statement& st : statements) {
         switch (st.type) {
             case Statement::Type::Narration:
@@ -566,6 +573,12 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
             s.type = a.type;
             s.integer = a.integer;
             switch (a.type) {
+                case ArgSpec::Type::Last:
+                    s.type = ArgSpec::Type::Text;
+                    s.size = lastText.size() + 16;
+                    s.mem.reset(new char[s.size]());
+                    std::memcpy(s.mem.get(), lastText.data(), lastText.size());
+                    break;
                 case ArgSpec::Type::Text:
                 case ArgSpec::Type::Record:
                     // Texts get zero bytes behind them: account numbers are read as 12 bytes.
@@ -595,7 +608,10 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
         for (size_t i = 0; i < slots.size(); ++i) {
             Slot& s = slots[i];
             if (s.type == ArgSpec::Type::Null) continue;
-            if (kinds[i] == "buf") out << "  buf: " << renderBuffer(s.mem.get(), s.size) << "\n";
+            if (kinds[i] == "buf") {
+                out << "  buf: " << renderBuffer(s.mem.get(), s.size) << "\n";
+                lastText.assign(s.mem.get(), strnlen(s.mem.get(), s.size));
+            }
             else if (kinds[i] == "mtext")
                 out << "  text: " << renderBuffer(s.mem.get(), strnlen(s.mem.get(), s.size)) << "\n";
             else if (kinds[i] == "item") out << "  item: " << renderItem(s.item) << "\n";

@@ -6,7 +6,8 @@
 //   # comment                    ignored
 //   ## text                      narration, printed as it stands
 //   Name arg arg ...             one call of the export Name
-//   show PATH                    prints a text file (CP949 shown as UTF-8)
+//   show PATH                    prints a text file (CP949 shown as UTF-8;
+//                                backslashes in PATH count as slashes)
 //   env NAME=VALUE               sets an environment variable of the process
 //   sleep MS                     waits MS milliseconds
 // Arguments, matched against the export's signature (exports_table.h):
@@ -20,6 +21,8 @@
 //   file("path")                 a record read from a file as it is
 //   out                          an integer the export writes
 //   null                         a null pointer
+//   last                         the text the previous call left in its
+//                                buffer (a SEED token for its round trip)
 // ${NAME} in a line is replaced by the value of a script variable (RUN: the
 // run path of the installation, SCRIPT_DIR, EXAMPLES, ...). Relative file
 // names are taken from the script's folder.
@@ -36,7 +39,7 @@
 namespace trellis_host {
 
 struct ArgSpec {
-    enum class Type { Integer, Text, Buffer, Item, Record, Out, Null };
+    enum class Type { Integer, Text, Buffer, Item, Record, Out, Null, Last };
     Type type = Type::Null;
     int64_t integer = 0;
     std::string bytes;       // text, buffer start, record bytes, item key
