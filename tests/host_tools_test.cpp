@@ -169,6 +169,8 @@ TEST(ExportTable, AgreesWithTheHeaderDeclarations) {
         if (t == "TrellisLinkDataItem*") return std::string("item");
         if (t == "int32_t*" || t == "int*") return std::string("i32ptr");
         if (t == "void") return std::string("void");
+        // Any other struct pointer is opaque to a host.
+        if (std::regex_match(t, std::regex(R"(Trellis\w+\*)"))) return std::string("ptr");
         return "unknown:" + t;
     };
     auto kindClass = [](const std::string& k) {
@@ -266,6 +268,7 @@ TEST(Output, RendersCp949AsUtf8AndOtherBytesEscaped) {
     std::string bytes("\xB1\xE8\xB9\xCE\xC1\xD8 7\r\x01\0x\0\0", 14);
     EXPECT_EQ(renderBuffer(bytes.data(), bytes.size()), "\"김민준 7\\r\\x01\\0x\"");
     EXPECT_EQ(renderBuffer("\0\0", 2), "\"\"");
+    EXPECT_EQ(renderBuffer("a\0\0\0" "1\0" "2\0b", 9), "\"a\\0{3}1\\0{1}2\\0b\"");
     EXPECT_EQ(renderLine("a=\"b\\c\""), "a=\"b\\c\"");
     EXPECT_EQ(hexBytes("\x01\xAB", 2), "01 AB");
 }

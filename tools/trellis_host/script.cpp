@@ -454,7 +454,7 @@ const std::map<std::string, Invoker>& invokers() {
         {"int,buf,isize->int", &invoke<I32, I32, MS, I32>},
         {"int,buf,size->int", &invoke<I32, I32, MS, U32>},
         {"text,text,text->int", &invoke<I32, CS, CS, CS>},
-        {"text,text,text,text,text,char->int", &invoke<I32, CS, CS, CS, CS, CS, char>},
+        {"text,text,text,text,text,int->int", &invoke<I32, CS, CS, CS, CS, CS, I32>},
         {"text,text,text,text,text,text->int", &invoke<I32, CS, CS, CS, CS, CS, CS>},
         {"int,buf,intout,intout->void", &invoke<void, I32, MS, I32*, I32*>},
     };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace trellis_host {
@@ -86,6 +87,17 @@ std::string render(const char* data, size_t size, bool quotes) {
                 ++i;
                 continue;
             }
+        }
+        if (p[i] == 0) {
+            // A run of NULs is written \0{N}, and so is a single NUL before
+            // a digit, so that "\0" followed by "0" never reads as octal.
+            size_t run = 1;
+            while (i + run < size && p[i + run] == 0) ++run;
+            bool digitNext = i + run < size && p[i + run] >= '0' && p[i + run] <= '9';
+            if (run == 1 && !digitNext) out += "\\0";
+            else out += "\\0{" + std::to_string(run) + "}";
+            i += run - 1;
+            continue;
         }
         appendEscaped(out, p[i], quotes);
     }

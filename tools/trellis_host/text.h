@@ -19,8 +19,8 @@ struct SyntaxError : std::runtime_error {
 std::string utf8ToCp949(const std::string& utf8);
 
 // Renders bytes for the terminal: printable ASCII as is, CP949 double-byte
-// characters as UTF-8, everything else as \xNN (NUL as \0, CR \r, LF \n, TAB
-// \t), quotes and backslashes escaped. The result is meant to sit inside
+// characters as UTF-8, everything else as \xNN (NUL as \0, a run of N NULs
+// as \0{N}, CR \r, LF \n, TAB \t), quotes and backslashes escaped. The result is meant to sit inside
 // double quotes.
 std::string renderBytes(const char* data, size_t size);
 
