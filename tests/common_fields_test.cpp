@@ -29,7 +29,9 @@ TEST(TrimRight, CutsTrailingSpacesWithinTheCount) {
         std::memcpy(buf.data(), c.bytes.data(), c.bytes.size());
         EXPECT_EQ(trimRight(buf.data(), c.n), c.expectLen) << c.bytes;
         EXPECT_EQ(std::string(buf.data(), static_cast<size_t>(c.expectLen)), c.expectText);
-        if (c.n == 2) EXPECT_EQ(buf[2], 'C');  // nothing written at or past n
+        if (c.n == 2) {
+            EXPECT_EQ(buf[2], 'C');  // nothing written at or past n
+        }
     }
 }
 

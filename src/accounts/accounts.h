@@ -1,7 +1,21 @@
 // The account registry: account records, the account, fixed and history lists,
 // queries, registration and persistence.
+//
+// The account list owns the records and holds every account in the order the
+// user sees them. The fixed list (accounts in use, in account-list order) and
+// the history list (the same, sorted by history place) only point into it and
+// follow the account list at each rebuild (ListingUserAccounts).
+//
+// Each public member named like an export is that export: same name, same C
+// parameter types; null checks and size rules live here.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accounts/account_record.h"
 #include "platform/platform.h"
 #include "session/session.h"
 
@@ -9,17 +23,128 @@ namespace trellis {
 
 class Accounts {
 public:
+    static constexpr uint32_t kPathSize = 260;
+
     Accounts(Platform& platform, Session& session) : platform_(platform), session_(session) {}
+    Accounts(const Accounts&) = delete;
+    Accounts& operator=(const Accounts&) = delete;
 
     // Start-up's account steps: empties the lists, makes a record from each
     // login account entry and orders them from the account list file.
-    void rebuildFromLogin() {}
+    void rebuildFromLogin();
     // Frees every account record and empties the three lists.
-    void removeAll() {}
+    void removeAll();
+
+    // ---- queries
+    int32_t GetAccountCount();
+    int32_t GetAccountCountTotal();
+    int32_t GetAccountByIndex(int32_t index, char* out, int32_t size);
+    int32_t GetAccountByIndexTotal(int32_t index, char* out, uint32_t size);
+    int32_t GetAccountName(const char* account, char* out, uint32_t size);
+    int32_t GetAccountPassword(const char* account, char* out, uint32_t size);
+    int32_t GetAccProductCode(const char* account, char* out, uint32_t size);
+    int32_t GetAccProductName(const char* account, char* out, uint32_t size);
+    int32_t GetAccBranchCode(const char* account, char* out, uint32_t size);
+    int32_t GetAccBranchName(const char* account, char* out, uint32_t size);
+    int32_t GetAccountNickName(const char* account, char* out, uint32_t size);
+    int32_t GetOrbAccount(const char* account, char* out, uint32_t size);
+    char GetAccTotalTradeType(const char* account);
+    int32_t IsTrustAccount(const char* account);
+    int32_t GetUseAccount(const char* account);
+    void SetUseAccount(const char* account, int32_t use);
+    int32_t SetAccountNickName(const char* account, const char* text, uint32_t size);
+    int32_t MoveAccountToIndex(const char* account, int32_t index);
+    int32_t IsSupportedAgreementAccount(const char* account, uint32_t mask);
+    int32_t IsCellPhoneAccount(const char* account);
+    int32_t HasCellPhoneAccount();
+    int32_t HasOrbAccount();
+    int32_t GetAccounts(char* out, int32_t size);
+    int32_t GetAccountsWithTrust(char* out, int32_t size);
+    int32_t GetAccountsAll(char* out, int32_t size);
+
+    // ---- registration
+    int32_t AddAccount(const char* account, const char* password);
+    int32_t AddAccountEmpl(const char* account, const char* name, const char* productCode,
+                           const char* productName, const char* branchCode, const char* branchName);
+    int32_t AddAccountWithName(const char* account, const char* password, const char* name);
+    int32_t AddAccountEx(const char* account, const char* password, const char* name,
+                         const char* productCode, const char* branchCode, int32_t kind);
+    int32_t AddTrustAccount(const char* account, const char* password, const char* name);
+    int32_t AddTrustAccount2(const char* account, const char* password, const char* name);
+    int32_t AddTrustAccount3(const char* account, const char* password, const char* name,
+                             const char* productCode, const char* branchAccount, int32_t kind);
+    int32_t DeleteAccount(const char* account);
+    int32_t RemoveAllAccount();
+    void AddIntAccount(const char* account);
+    int32_t GetIntAccountInfo(char* out);
+
+    // ---- persistence
+    void SetAccountListInfoPath(const char* path);
+    void SaveUserAccounts();
+    void ListingUserAccounts();
+    void SortAccountHistoryOrder(TrellisAccountList* list);
+    void SaveCurrentAccountsList();
+    int32_t GetFixedAccountList(char* out, int32_t size);
+
+    // Read-only views for the other subsystems' diagnostics and for tests.
+    const std::vector<std::unique_ptr<AccountRecord>>& accountList() const { return accounts_; }
+    const TrellisAccountList& fixedList() const { return fixed_; }
+    const TrellisAccountList& historyList() const { return history_; }
+    const char* accountListPath() const { return listPath_; }
 
 private:
+    using Owned = std::unique_ptr<AccountRecord>;
+
+    bool hts() const { return session_.flags().hts != 0; }
+    // The account-cloud mode from its session byte; -3 before any intake.
+    int32_t accountCloud() const;
+    void setAccountCloudExcluded();
+    // A Windows-style path below the run path, e.g. "\system\productName.ini".
+    std::string runPathFile(const char* rel) const;
+    std::string userSettingsFile() const { return runPathFile("\\User\\EnvSet.ini"); }
+
+    // Look-ups. indexOf() and find() match the 12 bytes of the number with
+    // its NULs; duplicateIndex() compares the whole argument as a string.
+    // All give -1 or null for a null argument.
+    int32_t indexOf(const char* account) const;
+    AccountRecord* find(const char* account) const;
+    int32_t duplicateIndex(const char* account) const;
+    // Index of a record whose number begins with the bytes of prefix.
+    int32_t prefixIndex(const char* prefix) const;
+
+    // List operations on the account list; removal also drops the record
+    // from the fixed and history lists before it is freed.
+    void moveTo(size_t from, size_t to);
+    void insertFront(Owned record);
+    void append(Owned record);
+    void eraseAt(size_t index);
+    std::vector<AccountRecord*> accountPointers() const;
+
+    // Records.
+    Owned recordFromEntry(const uint8_t* entry, int32_t cloud) const;
+    void lookUpNames(AccountRecord& record) const;
+    static Owned makeRecord(const char* account, const char* password, const char* name);
+
+    // Copy-out of one field of the record matching account.
+    template <size_t N>
+    int32_t copyOut(const char* account, char (AccountRecord::*field)[N], char* out,
+                    uint32_t size) const;
+    // The account block of 31-byte entries (number and name).
+    int32_t accountBlock(const char* name, const std::vector<AccountRecord*>& list,
+                         bool skipTrust, char* out, int32_t size);
+
+    // Internal-account list in the session block: count (at most 5) and entries.
+    uint32_t intAccountCount() const;
+    // Fills fixed and history lists from the account list (use mark 1 and,
+    // when elevenOnly, an 11-byte number) and sorts the history list.
+    void fillLists(bool elevenOnly);
+
     Platform& platform_;
     Session& session_;
+    std::vector<Owned> accounts_;
+    TrellisAccountList fixed_;
+    TrellisAccountList history_;
+    char listPath_[kPathSize] = {};
 };
 
 }  // namespace trellis

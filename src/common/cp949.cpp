@@ -6,7 +6,7 @@ namespace trellis::cp949 {
 
 int compare(const char* a, const char* b) {
     // strcmp compares as unsigned char, which is the byte order of CP949.
-    return std::strcmp(a, b);
+    return std::strcmp(a != nullptr ? a : "", b != nullptr ? b : "");
 }
 
 static unsigned char foldAscii(unsigned char c) {
@@ -30,10 +30,13 @@ bool equalsIgnoreCase(const char* a, size_t alen, const char* b, size_t blen) {
 }
 
 bool equalsIgnoreCase(const char* a, const char* b) {
+    if (a == nullptr) a = "";
+    if (b == nullptr) b = "";
     return equalsIgnoreCase(a, std::strlen(a), b, std::strlen(b));
 }
 
 void toUpper(char* text, size_t n) {
+    if (text == nullptr) return;
     for (size_t i = 0; i < n && text[i] != '\0'; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (isLeadByte(c) && i + 1 < n && isTrailByte(static_cast<unsigned char>(text[i + 1]))) {

@@ -15,7 +15,8 @@ inline bool isTrailByte(unsigned char c) {
     return (c >= 0x41 && c <= 0x5A) || (c >= 0x61 && c <= 0x7A) || (c >= 0x81 && c <= 0xFE);
 }
 
-// Byte-order comparison of two NUL-terminated texts: <0, 0 or >0.
+// Byte-order comparison of two NUL-terminated texts: <0, 0 or >0. A null
+// pointer counts as the empty text here and in equalsIgnoreCase.
 int compare(const char* a, const char* b);
 
 // Case-insensitive equality of two NUL-terminated texts, folding ASCII letters

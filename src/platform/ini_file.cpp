@@ -8,10 +8,6 @@
 namespace trellis::ini {
 namespace {
 
-struct Line {
-    std::string text;  // without the line ending
-};
-
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -56,6 +52,15 @@ bool splitEntry(const std::string& line, std::string& key, std::string& value) {
     return true;
 }
 
+// A value is one line of the file: a line break in it would otherwise add
+// lines (even sections and keys) of the caller's making, so it ends the value.
+std::string firstLine(const char* value) {
+    std::string v = value;
+    size_t br = v.find_first_of("\r\n");
+    if (br != std::string::npos) v.erase(br);
+    return v;
+}
+
 bool sameName(const std::string& a, const char* b) {
     std::string tb = trim(b);
     return cp949::equalsIgnoreCase(a.data(), a.size(), tb.data(), tb.size());
@@ -83,8 +88,12 @@ std::vector<std::string> names(const std::string& text, const char* section) {
     bool inSection = false;
     for (const auto& line : splitLines(text)) {
         if (auto name = sectionName(line)) {
-            if (section == nullptr) out.push_back(*name);
-            else inSection = sameName(*name, section);
+            if (section == nullptr) {
+                out.push_back(*name);
+                continue;
+            }
+            if (inSection) break;  // keys come from the first matching section only
+            inSection = sameName(*name, section);
             continue;
         }
         std::string k, v;
@@ -118,21 +127,26 @@ std::string update(const std::string& text, bool existed, const char* section, c
     } else if (header == lines.size()) {
         if (value != nullptr) {
             lines.push_back("[" + std::string(section) + "]");
-            lines.push_back(std::string(key) + "=" + value);
+            lines.push_back(std::string(key) + "=" + firstLine(value));
         }
     } else {
         size_t found = lines.size();
+        std::string foundKey;
         size_t lastEntry = header;
         for (size_t i = header + 1; i < end; ++i) {
             if (!trim(lines[i]).empty()) lastEntry = i;
             std::string k, v;
-            if (found == lines.size() && splitEntry(lines[i], k, v) && sameName(k, key)) found = i;
+            if (found == lines.size() && splitEntry(lines[i], k, v) && sameName(k, key)) {
+                found = i;
+                foundKey = k;
+            }
         }
         if (found != lines.size()) {
+            // The key keeps the spelling it has in the file; only its value changes.
             if (value == nullptr) lines.erase(lines.begin() + found);
-            else lines[found] = std::string(key) + "=" + value;
+            else lines[found] = foundKey + "=" + firstLine(value);
         } else if (value != nullptr) {
-            lines.insert(lines.begin() + lastEntry + 1, std::string(key) + "=" + value);
+            lines.insert(lines.begin() + lastEntry + 1, std::string(key) + "=" + firstLine(value));
         }
     }
 

@@ -5,6 +5,7 @@
 // kept on rewrite.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +15,15 @@ namespace trellis::ini {
 // The value of key in section, or nothing when either is missing.
 std::optional<std::string> lookup(const std::string& text, const char* section, const char* key);
 
-// The key names of a section, or the section names when section is null.
+// The key names of the first matching section, or the section names when
+// section is null.
 std::vector<std::string> names(const std::string& text, const char* section);
 
 // The text after writing key=value into section. A null key removes the whole
-// section, a null value removes the key. A missing section is added at the end.
-// newFile tells whether text came from an existing file (for the line ending).
+// section, a null value removes the key. A missing section is added at the end,
+// a missing key after the last line of its section; an existing key keeps its
+// spelling. A value ends at its first line break. `existed` tells whether text
+// came from a non-empty file, whose line ending is kept (a new file gets CRLF).
 std::string update(const std::string& text, bool existed, const char* section, const char* key,
                    const char* value);
 

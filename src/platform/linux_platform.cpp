@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,10 +100,15 @@ bool writeAll(int fd, const void* data, size_t n) {
     return true;
 }
 
+// Reads a whole regular file. Anything else (a FIFO, a device, a folder) is
+// refused without blocking: O_NONBLOCK keeps the open of a FIFO from waiting
+// for a writer.
 bool readPath(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = readWhole(fd, bytes);
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && readWhole(fd, bytes);
     ::close(fd);
     return ok;
 }
@@ -116,6 +122,9 @@ public:
         return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
     }
     bool seek(int64_t offset) override {
+        // off_t may be 32 bits wide: an offset it cannot hold is refused
+        // rather than cut to a different position.
+        if (offset < 0 || static_cast<int64_t>(static_cast<off_t>(offset)) != offset) return false;
         return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
     }
     bool write(const void* data, size_t n) override { return writeAll(fd_, data, n); }
@@ -177,29 +186,48 @@ int32_t LinuxPlatform::iniGetInt(const char* section, const char* key, int32_t d
 bool LinuxPlatform::iniWriteString(const char* section, const char* key, const char* value,
                                    const char* file) {
     if (section == nullptr || file == nullptr) return false;
-    const std::string path = mapPath(file);
+    // A line break in a name would split the entry across lines of the file.
+    if (std::strpbrk(section, "\r\n") != nullptr ||
+        (key != nullptr && std::strpbrk(key, "\r\n") != nullptr))
+        return false;
+    std::string path = mapPath(file);
+    // The new file replaces the file the path leads to, not a symbolic link
+    // on the way, which would otherwise be swapped for a copy.
+    struct stat link;
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
+    // Deleting a key or section of a missing file leaves nothing to create.
+    const bool deleting = key == nullptr || value == nullptr;
 
     // Other processes of the client write the same files: lock the file for
     // the read-modify-write, and replace it by rename so that a reader never
     // sees half a file. A rename swaps the inode under a waiting writer, so
     // after taking the lock make sure it is still the file at the path.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | (deleting ? 0 : O_CREAT), 0644);
+        if (fd < 0) return deleting && errno == ENOENT;
+        struct stat held, current;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return false;
+        }
         if (::flock(fd, LOCK_EX) != 0) {
             ::close(fd);
             return false;
         }
-        struct stat held, current;
-        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &current) != 0 ||
-            held.st_ino != current.st_ino || held.st_dev != current.st_dev) {
+        if (::stat(path.c_str(), &current) != 0 || held.st_ino != current.st_ino ||
+            held.st_dev != current.st_dev) {
             ::close(fd);
             continue;
         }
         std::string text;
         bool ok = readWhole(fd, text);
         if (ok) {
-            std::string updated = ini::update(text, held.st_size > 0, section, key, value);
+            std::string updated = ini::update(text, !text.empty(), section, key, value);
             std::string tmp = path + ".XXXXXX";
             std::vector<char> name(tmp.begin(), tmp.end());
             name.push_back('\0');
@@ -251,10 +279,15 @@ bool LinuxPlatform::setEnv(const char* name, const char* value) {
 // ---- module path -------------------------------------------------------------
 
 std::string LinuxPlatform::modulePath() {
-    std::vector<char> buf(4096);
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-    if (n <= 0) return std::string();
-    return std::string(buf.data(), static_cast<size_t>(n));
+    // readlink does not tell when it cut the target: retry with more room
+    // until the whole path fits.
+    for (size_t room = 4096; room <= (1u << 20); room *= 4) {
+        std::vector<char> buf(room);
+        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n <= 0) return std::string();
+        if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    }
+    return std::string();
 }
 
 // ---- debug output ------------------------------------------------------------
@@ -274,11 +307,12 @@ void LinuxPlatform::debugOutput(const std::string& message) {
 
 void* LinuxPlatform::loadLibrary(const char* path) {
     if (path == nullptr) return nullptr;
-    std::string mapped = mapPath(path);
+    const std::string given = path;
+    std::string mapped = mapPath(given);
     struct stat st;
-    if (::stat(mapped.c_str(), &st) != 0 && mapped.size() >= 4 &&
-        cp949::equalsIgnoreCase(mapped.c_str() + mapped.size() - 4, ".dll")) {
-        mapped = mapPath(std::string(path).substr(0, std::strlen(path) - 4) + ".so");
+    if (::stat(mapped.c_str(), &st) != 0 && given.size() >= 4 &&
+        cp949::equalsIgnoreCase(given.c_str() + given.size() - 4, ".dll")) {
+        mapped = mapPath(given.substr(0, given.size() - 4) + ".so");
     }
     // A name without a slash would make dlopen search the system folders.
     if (mapped.find('/') == std::string::npos) mapped = "./" + mapped;
@@ -330,9 +364,32 @@ int64_t LinuxPlatform::startProcess(const std::string& program,
     std::vector<char*> argv;
     for (auto& a : argvStore) argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, mapped.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    // The program starts clean: no open file of this process is passed on
+    // (descriptors from 3 up are closed in the child), no signal blocked and
+    // every signal at its default action.
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (::posix_spawn_file_actions_init(&actions) != 0) return 0;
+    if (::posix_spawnattr_init(&attr) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
         return 0;
+    }
+    bool ready = true;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    ready = ::posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+#endif
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ready = ready && ::posix_spawnattr_setsigmask(&attr, &none) == 0 &&
+            ::posix_spawnattr_setsigdefault(&attr, &all) == 0 &&
+            ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+    pid_t pid = 0;
+    bool started =
+        ready && ::posix_spawn(&pid, mapped.c_str(), &actions, &attr, argv.data(), environ) == 0;
+    ::posix_spawnattr_destroy(&attr);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (!started) return 0;
     children_.insert(pid);
     return pid;
 }
@@ -367,15 +424,25 @@ LinuxPlatform::~LinuxPlatform() { reapProcesses(); }
 
 std::unique_ptr<File> LinuxPlatform::openExclusive(const char* path) {
     if (path == nullptr) return nullptr;
-    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files pass.
-    int fd = ::open(mapPath(path).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    const std::string mapped = mapPath(path);
+    // Only an existing regular file is opened, for reading and writing. Other
+    // kinds are refused before the open (opening a device can have effects of
+    // its own); O_NONBLOCK keeps a FIFO swapped in meanwhile from blocking, and
+    // the check is repeated on what was opened.
+    // A file without any write permission stands for a Windows read-only
+    // file, which is refused even to a privileged user.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::stat(mapped.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
+        return nullptr;
+    int fd = ::open(mapped.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    // No sharing: a file another holder has locked is refused, and the lock
+    // held until the file is closed keeps other openers out.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<PosixFile>(fd);
 }
 

@@ -5,6 +5,7 @@
 namespace trellis {
 
 std::string Platform::formatLocalTime(const char* format) {
+    if (format == nullptr) return std::string();
     std::tm tm{};
     if (!localTime(tm)) throw std::invalid_argument("local time unavailable");
     char buf[128];

@@ -76,12 +76,15 @@ public:
                                  const std::vector<std::string>& args) = 0;
     // Waits up to timeoutMs for the process; true when it has ended (and is
     // reaped). A process still running stays tracked and is reaped later.
+    // A handle that is not (or no longer) tracked gives false.
     virtual bool waitProcess(int64_t handle, uint32_t timeoutMs) = 0;
     // Reaps every started process that has ended since; never blocks.
     virtual void reapProcesses() = 0;
 
     // ---- files
-    // Opens an existing regular file for writing without sharing; null on failure.
+    // Opens an existing regular file for reading and writing without sharing;
+    // null when it is missing, not a regular file, read-only or held by
+    // another opener. Never blocks.
     virtual std::unique_ptr<File> openExclusive(const char* path) = 0;
     virtual bool deleteFile(const char* path) = 0;
     // Appends bytes to a file, creating it when missing (not its folder).

@@ -1,6 +1,14 @@
 // Security services: SEED tokens, secure erase, remote-control check and DRM
 // hand-over, order-password lock counter and log, server keyword check.
+//
+// Each public member function is the body of the export of the same name;
+// the null checks and size rules live here. Session data is read from the
+// session block's fields; before the first login intake there is no block
+// and every service answers its "nothing known" result (see each function).
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "platform/platform.h"
 #include "session/session.h"
@@ -9,11 +17,81 @@ namespace trellis {
 
 class Security {
 public:
+    // The built-in SEED keys, used when the settings file does not hold a
+    // valid key of its own (section "SEED" of "\system\appdata.ini").
+    static constexpr char kDefaultProdKey[] = "Q4ZT8NVB2XLM5RC1";
+    static constexpr char kDefaultDevKey[] = "H7PKD3WY9GJ6EF0S";
+    static constexpr int32_t kMaxLockCount = 5;
+    // How long EncryptDRM waits for the protection program.
+    static constexpr uint32_t kDrmWaitMs = 30000;
+
     Security(Platform& platform, Session& session) : platform_(platform), session_(session) {}
 
+    // How long EncryptDRM waits for the protection program (tests shorten it).
+    uint32_t drmWaitMs = kDrmWaitMs;
+
+    // ---- SEED tokens (seed_tokens.cpp)
+    // Encrypts up to 16 bytes of text into a 32-character hexadecimal token
+    // written to out (exactly 32 bytes, no terminator). 32, or -1 for an
+    // empty, too long or null input or a null output buffer.
+    int32_t Encrypt_KisaSeed(const char* plain, char* out);
+    // Decrypts a token into out (16 bytes, trailing spaces cut). 16; -1 for an
+    // empty or null input or a null output buffer; 0 for a token longer than
+    // 32 characters. On failure out is untouched.
+    int32_t Decrypt_KisaSeed(const char* token, char* out);
+    // 1 when the session's server-environment field begins with "PROD";
+    // 0 otherwise and before the first intake.
+    int32_t IsProdServer();
+
+    // ---- secure erase (secure_erase.cpp)
+    // Overwrites a regular file three times (zeros, ones, random capital
+    // letters), flushing each pass to disk, then deletes it. 1 on success,
+    // 0 in every other case (with a debug line saying why).
+    int32_t SecureErase(const char* path);
+
+    // ---- processes (processes.cpp)
+    // 1 when a known remote-control program runs on this machine, else 0.
+    int32_t CheckRemoteControlProcess();
+    // Starts the protection program "ZeradODE.exe" of the run directory with
+    // the one argument "E?<document>?<team code>?<employee number>" and waits
+    // for it at most 30 seconds. Always 0.
+    int32_t EncryptDRM(const char* document);
+
+    // ---- order-password lock count and lock log (lock_log.cpp)
+    // The count held in the session block; every call logs one line. Before
+    // the first intake: 0, nothing changed, nothing logged.
+    int32_t GetOrderPwdLockCount();
+    void SetOrderPwdLockCount(int32_t count);
+    int32_t GetMaxLockCount() { return kMaxLockCount; }
+    // Appends one line to "\Errors\LockLog.dat" under the run path with the
+    // first min(length, 1023) bytes of message (up to its first zero byte).
+    void SaveLogFile(const char* message, uint32_t length);
+
+    // ---- server keyword check (keyword_check.cpp)
+    // 1 when the keyword's value in section "CHECK_KEYWORD" of
+    // "\system\appdata.ini" is "all" or lists the session's host IP.
+    int32_t IsIniCheck(const char* keyword);
+
 private:
+    // Run path + suffix, or false when the run path is empty or the result
+    // would not fit a 260-byte path buffer (at most 259 characters).
+    bool installPath(const char* suffix, std::string& path) const;
+    // A fixed-width session field as its getter gives it into a zeroed
+    // buffer of bufferSize bytes (size argument = bufferSize); empty before
+    // the first intake.
+    std::string fieldText(FieldSpec field, uint32_t bufferSize) const;
+    // The host date and time as the clock getters give them: the session's
+    // fields, or the PC clock where the host clock does not apply.
+    std::string hostDate();
+    std::string hostTime();
+    // The 16 key bytes for the current server.
+    void seedKey(uint8_t key[16]);
+
     Platform& platform_;
     Session& session_;
+    // The count text: the two characters of the last read or set count,
+    // always followed by a zero byte.
+    char countText_[3] = {};
 };
 
 }  // namespace trellis

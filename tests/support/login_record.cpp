@@ -38,7 +38,7 @@ LoginRecord& LoginRecord::addAccount(const LoginAccount& a) {
     put(e::kProductCode, a.productCode);
     put(e::kBranchCode, a.branchCode);
     ++accounts_;
-    char count[8];
+    char count[16];
     std::snprintf(count, sizeof count, "%03d", accounts_);
     setText(layout::kAccountCount, count);
     return *this;

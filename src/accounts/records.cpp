@@ -1,0 +1,237 @@
+// Account records: look-ups, list operations, the making of records from the
+// login account entries and the account steps of start-up.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "accounts/accounts.h"
+#include "accounts/internal.h"
+#include "common/fields.h"
+#include "common/texts.h"
+#include "session/layout.h"
+
+namespace trellis {
+
+void copyText(char* field, uint32_t width, const char* text) {
+    std::memset(field, 0, width);
+    if (text != nullptr) std::memcpy(field, text, boundedLength(text, width - 1));
+}
+
+namespace accounts_detail {
+
+bool equalsPadded(const char* stored, const char* text, uint32_t n) {
+    const uint32_t len = boundedLength(text, n);
+    if (std::memcmp(stored, text, len) != 0) return false;
+    for (uint32_t i = len; i < n; ++i)
+        if (stored[i] != '\0') return false;
+    return true;
+}
+
+// Product codes and trade kinds whose product name is a fixed literal rather
+// than the name from the product name file. Registration with a product
+// (AddAccountEx) knows every row but the gold rows.
+const ProductRow kProductRows[] = {
+    {"001", '1', texts::kAccProductJxCma, true},
+    {"001", '8', texts::kAccProductGold, false},
+    {"004", '1', texts::kAccProductJxCma, true},
+    {"004", '2', texts::kAccProductBeneficiary, true},
+    {"004", '3', texts::kAccProductTrust, true},
+    {"004", '4', texts::kAccProductJxIsaTrust, true},
+    {"004", '5', texts::kAccProductJxRobo, true},
+    {"004", '8', texts::kAccProductGold, false},
+    {"060", '9', texts::kAccProductSavings, true},
+    {"100", '4', texts::kAccProductJxIsaDiscretionary, true},
+};
+
+const ProductRow* productRow(const char* productCode, char kind, bool registration) {
+    for (const auto& row : kProductRows) {
+        if (registration && !row.inRegistration) continue;
+        if (row.kind == kind && std::strcmp(row.code, productCode) == 0) return &row;
+    }
+    return nullptr;
+}
+
+std::string keyOf(int32_t i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%02d", i);
+    return key;
+}
+
+}  // namespace accounts_detail
+
+using namespace accounts_detail;
+
+// ---- modes and paths
+
+int32_t Accounts::accountCloud() const {
+    const uint8_t* b = session_.field(layout::kAccountCloud);
+    if (b == nullptr) return -3;
+    switch (*b) {
+        case '1': return 1;
+        case '0': return 0;
+        case '_': return -1;
+        case 'E': return -2;
+        default: return -3;
+    }
+}
+
+void Accounts::setAccountCloudExcluded() {
+    if (uint8_t* b = session_.field(layout::kAccountCloud)) *b = 'E';
+}
+
+std::string Accounts::runPathFile(const char* rel) const { return std::string(session_.runPath()) + rel; }
+
+// ---- look-ups
+
+int32_t Accounts::indexOf(const char* account) const {
+    if (account == nullptr) return -1;
+    for (size_t i = 0; i < accounts_.size(); ++i)
+        if (equalsPadded(accounts_[i]->accountNo, account, AccountRecord::kAccountNoSize))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+AccountRecord* Accounts::find(const char* account) const {
+    const int32_t i = indexOf(account);
+    return i < 0 ? nullptr : accounts_[static_cast<size_t>(i)].get();
+}
+
+int32_t Accounts::duplicateIndex(const char* account) const {
+    if (account == nullptr) return -1;
+    // The stored number ends within its 12 bytes, so the comparison never
+    // reads more than 12 bytes of the argument.
+    for (size_t i = 0; i < accounts_.size(); ++i)
+        if (std::strcmp(accounts_[i]->accountNo, account) == 0) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t Accounts::prefixIndex(const char* prefix) const {
+    const size_t len = std::strlen(prefix);
+    for (size_t i = 0; i < accounts_.size(); ++i)
+        if (std::strncmp(accounts_[i]->accountNo, prefix, len) == 0) return static_cast<int32_t>(i);
+    return -1;
+}
+
+// ---- list operations
+
+void Accounts::moveTo(size_t from, size_t to) {
+    auto b = accounts_.begin();
+    if (from < to) std::rotate(b + from, b + from + 1, b + to + 1);
+    else if (from > to) std::rotate(b + to, b + from, b + from + 1);
+}
+
+void Accounts::insertFront(Owned record) { accounts_.insert(accounts_.begin(), std::move(record)); }
+
+void Accounts::append(Owned record) { accounts_.push_back(std::move(record)); }
+
+void Accounts::eraseAt(size_t index) {
+    AccountRecord* r = accounts_[index].get();
+    for (TrellisAccountList* list : {&fixed_, &history_}) {
+        auto& v = list->records;
+        v.erase(std::remove(v.begin(), v.end(), r), v.end());
+    }
+    accounts_.erase(accounts_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::vector<AccountRecord*> Accounts::accountPointers() const {
+    std::vector<AccountRecord*> v;
+    v.reserve(accounts_.size());
+    for (const auto& r : accounts_) v.push_back(r.get());
+    return v;
+}
+
+void Accounts::removeAll() {
+    if (accounts_.empty()) return;
+    fixed_.records.clear();
+    history_.records.clear();
+    accounts_.clear();
+}
+
+// ---- records
+
+Accounts::Owned Accounts::makeRecord(const char* account, const char* password, const char* name) {
+    auto r = std::make_unique<AccountRecord>();
+    copyText(r->accountNo, sizeof r->accountNo, account);
+    copyText(r->password, sizeof r->password, password);
+    copyText(r->accountName, sizeof r->accountName, name);
+    return r;
+}
+
+void Accounts::lookUpNames(AccountRecord& r) const {
+    char value[260] = {};
+    platform_.iniGetString("PRODUCT_LIST", r.productCode, "", value, sizeof value,
+                           runPathFile("\\system\\productName.ini").c_str());
+    copyText(r.productName, sizeof r.productName, value);
+    std::memset(value, 0, sizeof value);
+    platform_.iniGetString("BRANCH_LIST", r.branchCode, "", value, sizeof value,
+                           runPathFile("\\system\\BranchName.ini").c_str());
+    copyText(r.branchName, sizeof r.branchName, value);
+}
+
+Accounts::Owned Accounts::recordFromEntry(const uint8_t* entry, int32_t cloud) const {
+    namespace e = layout::entry;
+    auto r = std::make_unique<AccountRecord>();
+    auto take = [entry](char* field, FieldSpec f) { std::memcpy(field, entry + f.offset, f.width); };
+    take(r->accountNo, e::kAccountNo);
+    take(r->password, e::kPassword);
+    take(r->accountName, e::kName);
+    take(r->nickName, e::kNickName);
+    take(r->orbAccountNo, e::kOrbAccount);
+    take(r->productCode, e::kProductCode);
+    take(r->branchCode, e::kBranchCode);
+    r->cellPhoneMark = static_cast<char>(entry[e::kCellPhone.offset]);
+
+    // The history place counts only when the account order comes with the
+    // login; read like atoi over its two bytes (leading blanks, then digits).
+    if (cloud == 1) {
+        const uint8_t* place = entry + e::kHistoryPlace.offset;
+        uint32_t skip = 0;
+        while (skip < e::kHistoryPlace.width && place[skip] == ' ') ++skip;
+        r->historyOrder = parseDigits(place + skip, e::kHistoryPlace.width - skip);
+    }
+    if ((cloud == 1 || cloud == -1) && entry[e::kCloudUse.offset] == 'N') r->useAccount = 0;
+    if (entry[e::kUseMark.offset] == '0') r->useAccount = 0;
+
+    lookUpNames(*r);
+    const char kind = static_cast<char>(entry[e::kTradeKind.offset]);
+    if (const ProductRow* row = productRow(r->productCode, kind, false)) {
+        copyText(r->productName, sizeof r->productName, row->name);
+        r->totalTradeType = kind;
+    }
+
+    const uint8_t* m = entry + e::kMarks.offset;  // entry bytes 126..132
+    if (m[0] == '1') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK126;
+    if (m[1] == '1') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK127;
+    if (m[2] == '1') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK128_1;
+    if (m[2] == '2') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK128_2;
+    if (m[3] == '1') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK129_1;
+    if (m[3] == '2') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK129_2;
+    if (m[4] == '1') r->flags |= TRELLIS_ACCOUNT_FLAG_TRADE_KIND_1;
+    if (m[5] == '1') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK131;
+    if (m[6] == '1') r->flags |= TRELLIS_ACCOUNT_FLAG_MARK132;
+    return r;
+}
+
+void Accounts::rebuildFromLogin() {
+    if (!session_.hasBlock()) return;
+    removeAll();
+
+    uint32_t count = static_cast<uint32_t>(parseDigits(session_.field(layout::kAccountCount),
+                                                       layout::kAccountCount.width));
+    if (count > layout::kMaxEntries) count = layout::kMaxEntries;
+
+    // A PC set aside from the account cloud loads its accounts like any
+    // other mode but the cloud one.
+    if (listPath_[0] != '\0' &&
+        platform_.iniGetInt("ACCOUNTINFO", "ExceptCloudThisPC", 0, listPath_) == 1)
+        setAccountCloudExcluded();
+
+    const int32_t cloud = accountCloud();
+    const uint8_t* area = session_.field(layout::kAccountArea);
+    for (uint32_t n = 0; n < count; ++n) append(recordFromEntry(area + layout::kEntrySize * n, cloud));
+
+    if (cloud == 1) SaveUserAccounts();
+    else ListingUserAccounts();
+}
+
+}  // namespace trellis

@@ -1,0 +1,138 @@
+// SEED tokens: one 16-byte block per call, encrypted under the key of the
+// current server and written as 32 uppercase hexadecimal digits.
+#include <cstdio>
+#include <cstring>
+
+#include "common/fields.h"
+#include "common/texts.h"
+#include "security/security.h"
+#include "security/seed.h"
+
+namespace trellis {
+namespace {
+
+constexpr char kSettingsFile[] = "\\system\\appdata.ini";
+constexpr char kSeedSection[] = "SEED";
+
+// Round keys on the stack, wiped when the call ends so that no key material
+// outlives it.
+struct RoundKeys {
+    uint32_t k[seed::kRoundKeyCount] = {};
+    ~RoundKeys() {
+        volatile uint32_t* p = k;
+        for (size_t i = 0; i < seed::kRoundKeyCount; ++i) p[i] = 0;
+    }
+};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;  // anything else, the terminator included, counts as 0
+}
+
+}  // namespace
+
+int32_t Security::IsProdServer() {
+    const uint8_t* env = session_.field(layout::kServerEnv);
+    return env != nullptr && std::memcmp(env, "PROD", 4) == 0 ? 1 : 0;
+}
+
+void Security::seedKey(uint8_t key[seed::kKeySize]) {
+    const bool prod = IsProdServer() == 1;
+    const char* name = prod ? "PROD_KEY" : "DEV_KEY";
+    const char* fallback = prod ? kDefaultProdKey : kDefaultDevKey;
+
+    // A value of exactly 16 bytes is a key; anything else (missing file or
+    // key, shorter or longer text) falls back to the built-in key.
+    char value[64] = {};
+    uint32_t n = 0;
+    std::string path;
+    if (installPath(kSettingsFile, path))
+        n = platform_.iniGetString(kSeedSection, name, "", value, sizeof value, path.c_str());
+    if (n == seed::kKeySize) {
+        std::memcpy(key, value, seed::kKeySize);
+    } else {
+        std::memcpy(key, fallback, seed::kKeySize);
+        platform_.debugOutput(std::string(texts::kSeedKeyDefault) + name);
+    }
+    std::memset(value, 0, sizeof value);
+}
+
+int32_t Security::Encrypt_KisaSeed(const char* plain, char* out) {
+    const uint32_t len = plain != nullptr ? boundedLength(plain, seed::kBlockSize + 1) : 0;
+    if (len == 0) {
+        platform_.debugOutput(texts::kSeedEncryptEmpty);
+        return -1;
+    }
+    if (len > seed::kBlockSize) {
+        platform_.debugOutput(texts::kSeedEncryptTooLong);
+        return -1;
+    }
+    if (out == nullptr) return -1;
+
+    uint8_t key[seed::kKeySize];
+    seedKey(key);
+    RoundKeys rk;
+    seed::expandKey(key, rk.k);
+    std::memset(key, 0, sizeof key);
+
+    uint8_t block[seed::kBlockSize];
+    std::memset(block, ' ', sizeof block);
+    std::memcpy(block, plain, len);
+    seed::encryptBlock(rk.k, block, block);
+
+    char token[2 * seed::kBlockSize + 1];
+    for (size_t i = 0; i < seed::kBlockSize; ++i)
+        std::snprintf(token + 2 * i, 3, "%02X", static_cast<unsigned>(block[i]));
+    std::memcpy(out, token, 2 * seed::kBlockSize);  // no terminator
+    return static_cast<int32_t>(2 * seed::kBlockSize);
+}
+
+int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
+    constexpr uint32_t kTokenLength = 2 * seed::kBlockSize;
+    const uint32_t len = token != nullptr ? boundedLength(token, kTokenLength + 1) : 0;
+    if (len == 0) {
+        platform_.debugOutput(texts::kSeedDecryptEmpty);
+        return -1;
+    }
+    if (len > kTokenLength) {
+        platform_.debugOutput(texts::kSeedDecryptTooLong);
+        return 0;
+    }
+    if (out == nullptr) return -1;
+
+    uint8_t key[seed::kKeySize];
+    seedKey(key);
+    RoundKeys rk;
+    seed::expandKey(key, rk.k);
+    std::memset(key, 0, sizeof key);
+
+    // A short token decodes as if its missing digits were 0.
+    uint8_t block[seed::kBlockSize];
+    for (uint32_t k = 0; k < seed::kBlockSize; ++k) {
+        int hi = 2 * k < len ? hexValue(token[2 * k]) : 0;
+        int lo = 2 * k + 1 < len ? hexValue(token[2 * k + 1]) : 0;
+        block[k] = static_cast<uint8_t>(16 * hi + lo);
+    }
+    seed::decryptBlock(rk.k, block, block);
+
+    std::memcpy(out, block, seed::kBlockSize);
+    // Cut trailing spaces: scan down from the byte before the first zero byte
+    // (or from the last byte) for the last byte that is neither space nor zero.
+    size_t end = seed::kBlockSize;
+    for (size_t i = 0; i < seed::kBlockSize; ++i) {
+        if (block[i] == 0) {
+            end = i;
+            break;
+        }
+    }
+    size_t keep = end;
+    while (keep > 0 && (block[keep - 1] == ' ' || block[keep - 1] == 0)) --keep;
+    if (keep == 0) std::memset(out, 0, seed::kBlockSize);
+    else if (keep < seed::kBlockSize) out[keep] = '\0';
+    std::memset(block, 0, sizeof block);
+    return static_cast<int32_t>(seed::kBlockSize);
+}
+
+}  // namespace trellis

@@ -1,0 +1,132 @@
+#include "session/intake.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace trellis {
+
+namespace L = layout;
+
+namespace {
+
+constexpr const char* kTickVariable = "TICK_COUNT_LOGIN";
+// The variable is read into a 64-byte buffer: a longer value does not fit.
+constexpr size_t kTickTextMax = 63;
+
+// Where the older record keeps its account arrays.
+struct OlderArray {
+    uint32_t recordOffset;  // of element 0
+    FieldSpec entryField;   // element n goes to this field of entry n
+};
+constexpr OlderArray kOlderArrays[] = {
+    {118, L::entry::kAccountNo},
+    {382, L::entry::kPassword},
+    {574, L::entry::kName},
+};
+
+}  // namespace
+
+uint32_t Intake::parseTickText(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
+    uint64_t v = 0;
+    size_t digits = 0;
+    for (; i < text.size(); ++i, ++digits) {
+        const char c = text[i];
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else break;
+        v = v * 16 + static_cast<uint64_t>(d);
+        if (v > 0xFFFFFFFFu) return 0;  // does not fit in 32 bits
+    }
+    return digits == 0 ? 0 : static_cast<uint32_t>(v);
+}
+
+uint32_t Intake::fillEntriesFromOlderRecord(const uint8_t* record, uint8_t* block) {
+    std::memset(block + L::kAccountArea.offset, 0, L::kAccountArea.width);
+    uint32_t count = static_cast<uint32_t>(parseDigits(record + L::kAccountCount.offset, L::kAccountCount.width));
+    if (count > L::kMaxEntries) count = L::kMaxEntries;
+    uint32_t filled = 0;
+    for (uint32_t n = 0; n < count; ++n) {
+        bool inside = true;
+        for (const OlderArray& a : kOlderArrays)
+            if (a.recordOffset + a.entryField.width * (n + 1) > L::kRecordV1Size) inside = false;
+        if (!inside) break;  // the arrays only grow further out with n
+        uint8_t* entry = block + L::kAccountArea.offset + L::kEntrySize * n;
+        for (const OlderArray& a : kOlderArrays)
+            std::memcpy(entry + a.entryField.offset, record + a.recordOffset + a.entryField.width * n,
+                        a.entryField.width);
+        ++filled;
+    }
+    return filled;
+}
+
+int32_t Intake::SetSharedMemDataV2(const uint8_t* record) {
+    if (record == nullptr) return 0;
+    uint8_t* block = session_.ensureBlock();
+    std::memcpy(block, record, L::kBlockSize);
+
+    SessionFlags& flags = session_.flags();
+    flags.pbpr = 0;
+    flags.staff = 0;
+    flags.agreement = 0;
+
+    // The baseline is the tick count of the moment of login: the login
+    // process may hand it over in the environment; it is taken once.
+    ClockBase& clock = session_.clock();
+    clock.baseline = platform_.tickCount();
+    std::string text;
+    if (platform_.getEnv(kTickVariable, text) && text.size() <= kTickTextMax) {
+        if (uint32_t tick = parseTickText(text); tick != 0) {
+            clock.baseline = tick;
+            platform_.setEnv(kTickVariable, "");
+        }
+    }
+    session_.takeBaseTimeFromBlock();
+
+    flags.agreement = block[L::kAgreementFlag.offset] == 'Y' ? 1 : 0;
+    flags.staff = block[L::kStaffFlag.offset] == 'Y' ? 1 : 0;
+    return startUp();
+}
+
+int32_t Intake::SetSharedMemData(const uint8_t* record) {
+    if (record == nullptr) return 0;
+    uint8_t* block = session_.ensureBlock();
+    std::memcpy(block, record, L::kRecordV1Size);
+
+    // Make the count tell how many entries the account area really holds,
+    // so that start-up never builds accounts from empty entries.
+    const uint32_t filled = fillEntriesFromOlderRecord(record, block);
+    if (static_cast<uint32_t>(parseDigits(block + L::kAccountCount.offset, L::kAccountCount.width)) != filled) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(filled));
+        std::memcpy(block + L::kAccountCount.offset, digits, L::kAccountCount.width);
+    }
+    // The record ends inside the certificate DN; its tail still holds what an
+    // earlier start-up scrambled, so clear it before scrambling again.
+    std::memset(block + L::kRecordV1Size, 0, L::kCertDn.offset + L::kCertDn.width - L::kRecordV1Size);
+
+    std::memset(session_.runPathBuffer(), 0, Session::kPathSize);
+    std::memset(session_.commonPathBuffer(), 0, Session::kPathSize);
+    session_.flags().pbpr = 0;
+    session_.clock().baseline = platform_.tickCount();
+    session_.takeBaseTimeFromBlock();
+    return startUp();
+}
+
+int32_t Intake::startUp() {
+    const std::string envSet = std::string(session_.runPath()) + "\\user\\EnvSet.ini";
+    session_.flags().trace = platform_.iniGetInt("LINKDATA", "TRACE", -1, envSet.c_str());
+    if (!session_.hasBlock()) return 0;
+
+    accounts_.rebuildFromLogin();
+
+    session_.scrambleCredentials();
+    std::memset(session_.field(L::kAccountArea), 0, L::kAccountArea.width);
+    return 1;
+}
+
+}  // namespace trellis

@@ -1,0 +1,195 @@
+// Windows-style paths and the file calls of the Linux platform, on real files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/linux_platform.h"
+#include "support/temp_dir.h"
+
+namespace trellis {
+namespace {
+
+using test::TempDir;
+
+TEST(MapPath, MatchesEachMissingComponentIgnoringCase) {
+    TempDir dir("trellis-paths");
+    dir.write("Run/User/EnvSet.ini", "");
+    dir.write("Run/system/appdata.ini", "");
+    dir.write("Run/Twin/a.ini", "");
+    dir.write("Run/Twin/A.ini", "");
+    dir.write("Run/\xB0\x61" "Dir/x.ini", "");
+    const std::string run = dir.at("Run");
+    const std::string winRun = "C:" + run;
+    struct Case {
+        std::string in;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {run + "\\user\\EnvSet.ini", run + "/User/EnvSet.ini"},
+        {run + "\\User\\Envset.ini", run + "/User/EnvSet.ini"},
+        {run + "\\USER\\ENVSET.INI", run + "/User/EnvSet.ini"},
+        {run + "/User/EnvSet.ini", run + "/User/EnvSet.ini"},
+        {winRun + "\\SYSTEM\\AppData.ini", run + "/system/appdata.ini"},  // drive dropped
+        {run + "\\\\user\\\\envset.ini", run + "/User/EnvSet.ini"},      // doubled separators
+        {run + "\\user\\New.ini", run + "/User/New.ini"},                // missing name as written
+        {run + "\\NoDir\\user\\x.ini", run + "/NoDir/user/x.ini"},      // nothing below a missing folder
+        {run + "\\user\\", run + "/User/"},
+        {run + "\\Twin\\a.ini", run + "/Twin/a.ini"},                    // existing spelling first
+        {run + "\\Twin\\A.ini", run + "/Twin/A.ini"},
+        {run + "\\Twin\\A.INI", run + "/Twin/A.ini"},                    // several matches: byte order
+        {run + "\\\xB0\x61" "DIR\\X.INI", run + "/\xB0\x61" "Dir/x.ini"},
+        {run + "\\\xB0\x41" "dir\\x.ini", run + "/\xB0\x41" "dir/x.ini"},  // trail byte not folded
+    };
+    for (const auto& c : cases) EXPECT_EQ(mapPath(c.in), c.expect) << c.in;
+}
+
+TEST(MapPath, BothSpellingsOfTheSettingsFileAreOneFile) {
+    TempDir dir("trellis-paths");
+    dir.makeDir("User");
+    LinuxPlatform platform;
+    const std::string a = dir.path() + "\\user\\EnvSet.ini";
+    const std::string b = dir.path() + "\\User\\Envset.ini";
+    ASSERT_TRUE(platform.iniWriteString("LINKDATA", "TRACE", "1", a.c_str()));
+    EXPECT_EQ(platform.iniGetInt("LINKDATA", "TRACE", 0, b.c_str()), 1);
+    ASSERT_TRUE(platform.iniWriteString("linkdata", "OTHER", "2", b.c_str()));
+    EXPECT_EQ(platform.iniGetInt("LINKDATA", "OTHER", 0, a.c_str()), 2);
+    EXPECT_EQ(platform.iniGetInt("LINKDATA", "TRACE", 0, a.c_str()), 1);
+    EXPECT_TRUE(dir.exists("User/EnvSet.ini"));
+    EXPECT_FALSE(dir.exists("User/Envset.ini"));
+    EXPECT_FALSE(dir.exists("user"));
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    LinuxPlatform platform;
+    TempDir dir{"trellis-files"};
+};
+
+TEST_F(FilesTest, OpenExclusiveOpensOnlyExistingRegularFilesWithoutBlocking) {
+    dir.write("plain.dat", "abc");
+    dir.write("ReadOnly.dat", "abc");
+    ASSERT_EQ(::chmod(dir.at("ReadOnly.dat").c_str(), 0444), 0);
+    dir.makeDir("folder");
+    ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0644), 0);  // no writer: opening to read would block
+    ASSERT_EQ(::symlink(dir.at("plain.dat").c_str(), dir.at("link.dat").c_str()), 0);
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {dir.at("plain.dat"), true},
+        {dir.path() + "\\PLAIN.DAT", true},
+        {dir.at("link.dat"), true},
+        {dir.at("missing.dat"), false},
+        {dir.at("folder"), false},
+        {dir.at("pipe"), false},
+        {"/dev/null", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform.openExclusive(c.path.c_str()) != nullptr, c.opens) << c.path;
+    EXPECT_EQ(platform.openExclusive(nullptr), nullptr);
+    // Refused even when the test runs with privileges that could write it.
+    EXPECT_EQ(platform.openExclusive(dir.at("ReadOnly.dat").c_str()), nullptr);
+}
+
+TEST_F(FilesTest, OpenExclusiveRefusesAFileHeldByAnotherOpener) {
+    dir.write("held.dat", "abc");
+    const std::string path = dir.at("held.dat");
+
+    // Within the process: a second open fails while the first is alive.
+    {
+        auto first = platform.openExclusive(path.c_str());
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(platform.openExclusive(path.c_str()), nullptr);
+    }
+    EXPECT_NE(platform.openExclusive(path.c_str()), nullptr);
+
+    // Another process holds a lock on the file until told to let go.
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = ::open(path.c_str(), O_RDWR);
+        char c = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(release[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(platform.openExclusive(path.c_str()), nullptr);
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_NE(platform.openExclusive(path.c_str()), nullptr);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+}
+
+TEST_F(FilesTest, WritesSeeksAndFlushesInPlace) {
+    dir.write("data.bin", "abcdef");
+    struct stat before;
+    ASSERT_EQ(::stat(dir.at("data.bin").c_str(), &before), 0);
+    {
+        auto f = platform.openExclusive(dir.at("data.bin").c_str());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->size(), 6);
+        EXPECT_TRUE(f->write("XY", 2));
+        EXPECT_TRUE(f->seek(4));
+        EXPECT_TRUE(f->write("Z", 1));
+        EXPECT_TRUE(f->seek(6));
+        EXPECT_TRUE(f->write("\0!", 2));
+        EXPECT_TRUE(f->flush());
+        EXPECT_EQ(f->size(), 8);
+        EXPECT_FALSE(f->seek(-1));
+        EXPECT_TRUE(f->seek(0));
+        EXPECT_TRUE(f->write("", 0));
+    }
+    EXPECT_EQ(dir.read("data.bin"), std::string("XYcdZf\0!", 8));
+    struct stat after;
+    ASSERT_EQ(::stat(dir.at("data.bin").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the file must be overwritten where it lies";
+}
+
+TEST_F(FilesTest, DeleteAppendAndRead) {
+    dir.write("gone.dat", "x");
+    dir.makeDir("folder");
+    EXPECT_TRUE(platform.deleteFile((dir.path() + "\\GONE.dat").c_str()));
+    EXPECT_FALSE(dir.exists("gone.dat"));
+    EXPECT_FALSE(platform.deleteFile(dir.at("gone.dat").c_str()));
+    EXPECT_FALSE(platform.deleteFile(dir.at("folder").c_str()));
+    EXPECT_TRUE(dir.exists("folder"));
+    EXPECT_FALSE(platform.deleteFile(nullptr));
+
+    // Appending creates the file (not its folder) and adds bytes unchanged.
+    const std::string log = dir.path() + "\\Errors\\LockLog.dat";
+    EXPECT_FALSE(platform.appendToFile(log.c_str(), "first\r\n"));
+    EXPECT_FALSE(dir.exists("Errors"));
+    dir.makeDir("errors");
+    EXPECT_TRUE(platform.appendToFile(log.c_str(), "first\r\n"));
+    EXPECT_TRUE(platform.appendToFile(log.c_str(), std::string("\xC7\xD1\0\r\n", 5)));
+    EXPECT_EQ(dir.read("errors/LockLog.dat"), std::string("first\r\n\xC7\xD1\0\r\n", 12));
+    EXPECT_FALSE(platform.appendToFile(nullptr, "x"));
+
+    std::string bytes = "stale";
+    EXPECT_TRUE(platform.readFile(log.c_str(), bytes));
+    EXPECT_EQ(bytes, std::string("first\r\n\xC7\xD1\0\r\n", 12));
+    dir.write("empty.dat", "");
+    EXPECT_TRUE(platform.readFile(dir.at("empty.dat").c_str(), bytes));
+    EXPECT_EQ(bytes, "");
+    ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0644), 0);
+    for (const std::string& bad : {dir.at("missing.dat"), dir.at("folder"), dir.at("pipe")})
+        EXPECT_FALSE(platform.readFile(bad.c_str(), bytes)) << bad;
+    EXPECT_FALSE(platform.readFile(nullptr, bytes));
+}
+
+}  // namespace
+}  // namespace trellis

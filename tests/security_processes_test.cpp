@@ -1,0 +1,175 @@
+// The remote-control program check over the platform's process list, and the
+// hand-over to the protection program, started for real from a run path
+// with a space in it.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/security_fixture.h"
+
+namespace trellis::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class RemoteControlTest : public SecurityTest {};
+
+TEST_F(RemoteControlTest, ListedProgramsAreFoundByTheirNameOrItsBeginning) {
+    struct Case {
+        Names processes;
+        int32_t found;
+    } cases[] = {
+        {{"teamviewer.exe"}, 1},
+        {{"TeamViewer.exe"}, 1},
+        {{"init", "sshd", "WinVNC.exe"}, 1},
+        {{"rvagent.exe"}, 1},
+        {{"RVAGENT"}, 1},  // a beginning of a listed name
+        {{"TEAMVIEWER.EXE.BAK"}, 0},
+        {{"TeamViewer_Service.exe"}, 0},
+        {{"vnc.exe", "agent.exe", "bash"}, 0},
+        {{""}, 0},  // an empty name is skipped, not a beginning of everything
+        {{}, 0},
+        {{"\xC6\xC0\xBA\xE4.exe"}, 0},
+    };
+    for (const auto& c : cases) {
+        platform.processes = c.processes;
+        EXPECT_EQ(security().CheckRemoteControlProcess(), c.found)
+            << (c.processes.empty() ? std::string("(none)") : c.processes.back());
+    }
+}
+
+class DrmTest : public SecurityTest {
+protected:
+    DrmTest() { setRunPath(runDir.path()); }
+
+    // A protection program that writes its argument count and then each
+    // argument on a line of its own into args.txt beside itself.
+    void installRecorder() {
+        runDir.write("ZeradODE.exe",
+                     "#!/bin/sh\n"
+                     "out=\"$(dirname \"$0\")/args.txt\"\n"
+                     "echo \"$#\" > \"$out\"\n"
+                     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n");
+        ::chmod(runDir.at("ZeradODE.exe").c_str(), 0755);
+    }
+
+    // The recorded arguments; empty when the program did not run.
+    Names recorded() {
+        std::istringstream in(runDir.read("args.txt"));
+        Names lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    TempDir runDir{"trellis run path"};
+};
+
+TEST_F(DrmTest, ProgramGetsOneArgumentWithDocumentTeamAndEmployee) {
+    installRecorder();
+    struct Case {
+        const char* document;
+        const char* team;
+        const char* employee;
+        std::string argument;
+    } cases[] = {
+        {"report.xls", "T001", "12345", "E?report.xls?T001?12345"},
+        {"a b", "AB  ", "12345   ", "E?a b?AB?12345"},
+        {"x", "T001", "12345678", "E?x?T001?123456"},  // the first 6 characters
+        {"", "", "", "E???"},
+    };
+    for (const auto& c : cases) {
+        runDir.write("args.txt", "");
+        login(LoginRecord().setText(layout::kTeamCode, c.team).setText(layout::kEmployeeNum, c.employee));
+        EXPECT_EQ(security().EncryptDRM(c.document), 0);
+        EXPECT_EQ(recorded(), (Names{"1", c.argument})) << c.document;
+    }
+}
+
+TEST_F(DrmTest, QuotesAndShellTextInTheDocumentStayInsideTheOneArgument) {
+    installRecorder();
+    login(LoginRecord().setText(layout::kTeamCode, "T001").setText(layout::kEmployeeNum, "777"));
+    // Were the text handed to a shell, these would create files in the run path.
+    const std::string document = "say \"hi\" 'there'; touch '" + runDir.at("pwned") + "' $(touch '" +
+                                 runDir.at("pwned2") + "') && exit 3";
+    EXPECT_EQ(security().EncryptDRM(document.c_str()), 0);
+    EXPECT_EQ(recorded(), (Names{"1", "E?" + document + "?T001?777"}));
+    EXPECT_FALSE(runDir.exists("pwned"));
+    EXPECT_FALSE(runDir.exists("pwned2"));
+}
+
+TEST_F(DrmTest, BeforeIntakeTheTeamAndEmployeeAreEmpty) {
+    installRecorder();
+    EXPECT_EQ(security().EncryptDRM("early"), 0);
+    EXPECT_EQ(recorded(), (Names{"1", "E?early??"}));
+}
+
+TEST_F(DrmTest, ProgramThatCannotStartReturnsAtOnce) {
+    login(LoginRecord().setText(layout::kTeamCode, "T001"));
+    auto timed = [&] {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(security().EncryptDRM("doc"), 0);
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_LT(timed(), std::chrono::seconds(5)) << "missing program";
+
+    runDir.write("ZeradODE.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+    ::chmod(runDir.at("ZeradODE.exe").c_str(), 0644);  // not executable
+    EXPECT_LT(timed(), std::chrono::seconds(5)) << "program without execute permission";
+    EXPECT_FALSE(runDir.exists("ran"));
+}
+
+TEST_F(DrmTest, NothingStartsWithoutRunPathOrDocument) {
+    installRecorder();
+    login(LoginRecord());
+    EXPECT_EQ(security().EncryptDRM(nullptr), 0);
+    EXPECT_FALSE(runDir.exists("args.txt"));
+    setRunPath("");
+    EXPECT_EQ(security().EncryptDRM("doc"), 0);
+    EXPECT_FALSE(runDir.exists("args.txt"));
+}
+
+// The state letter of a process in /proc ('Z' for a zombie), or 0 when the
+// process is gone.
+char processState(const std::string& pid) {
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+TEST_F(DrmTest, ProgramStillRunningAfterTheWaitIsLeftRunningAndReapedLater) {
+    runDir.write("ZeradODE.exe", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nsleep 1\n");
+    ::chmod(runDir.at("ZeradODE.exe").c_str(), 0755);
+    login(LoginRecord());
+    security().drmWaitMs = 50;
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(security().EncryptDRM("slow"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+
+    // Wait for the program to end on its own; it is then a zombie until reaped.
+    std::string pid;
+    for (int i = 0; i < 500 && (pid.empty() || processState(pid) != 'Z'); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pid = runDir.read("pid");
+        while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    }
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(processState(pid), 'Z');
+
+    // The next hand-over reaps it.
+    installRecorder();
+    EXPECT_EQ(security().EncryptDRM("next"), 0);
+    EXPECT_EQ(processState(pid), 0);
+}
+
+}  // namespace
+}  // namespace trellis::test
