@@ -271,6 +271,10 @@ TEST(Output, RendersCp949AsUtf8AndOtherBytesEscaped) {
     EXPECT_EQ(renderBuffer("a\0\0\0" "1\0" "2\0b", 9), "\"a\\0{3}1\\0{1}2\\0b\"");
     EXPECT_EQ(renderLine("a=\"b\\c\""), "a=\"b\\c\"");
     EXPECT_EQ(hexBytes("\x01\xAB", 2), "01 AB");
+    EXPECT_TRUE(looksLikeText("\xB1\xE8 a\r\n\0", 7));
+    EXPECT_FALSE(looksLikeText("a\x01", 2));
+    EXPECT_FALSE(looksLikeText("\x9D", 1));      // a lone lead byte
+    EXPECT_FALSE(looksLikeText("\xB1", 1));      // a lead byte cut off
 }
 
 TEST(Output, ComparisonWildcardsAndFirstDifference) {

@@ -81,6 +81,7 @@ public:
         ++pos_;
     }
     size_t pos() const { return pos_; }
+    void advance() { ++pos_; }
 
     std::string quoted(char q) {
         ++pos_;  // opening quote
@@ -304,6 +305,22 @@ std::vector<Statement> parseScript(const std::string& text, const std::string& f
                 for (char& c : path)
                     if (c == '\\') c = '/';
                 st.text = resolvePath(path, baseDir);
+                out.push_back(st);
+                continue;
+            }
+            if (name == "write") {
+                st.type = Statement::Type::Write;
+                lx.skipBlanks();
+                size_t b = lx.pos();
+                while (lx.pos() < line.size() && line[lx.pos()] != ' ' && line[lx.pos()] != '\t')
+                    lx.advance();
+                std::string path = line.substr(b, lx.pos() - b);
+                if (path.empty() || lx.peek() != '"') throw SyntaxError("write needs PATH \"text\"");
+                for (char& c : path)
+                    if (c == '\\') c = '/';
+                st.text = resolvePath(path, baseDir);
+                st.args.push_back(parseArgument(lx, baseDir));
+                if (!lx.atEnd()) throw SyntaxError("text after the end of write");
                 out.push_back(st);
                 continue;
             }
@@ -538,6 +555,13 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
                 out << "> " << st.source << "\n";
                 showFile(st.text, out);
                 continue;
+            case Statement::Type::Write: {
+                out << "> " << st.source << "\n";
+                std::ofstream f(st.text, std::ios::binary | std::ios::trunc);
+                f << st.args[0].bytes;
+                if (!f) out << "  ! cannot write " << st.text << "\n";
+                continue;
+            }
             case Statement::Type::Env: {
                 out << "> " << st.source << "\n";
                 size_t eq = st.text.find('=');
@@ -609,7 +633,12 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
             Slot& s = slots[i];
             if (s.type == ArgSpec::Type::Null) continue;
             if (kinds[i] == "buf") {
-                out << "  buf: " << renderBuffer(s.mem.get(), s.size) << "\n";
+                size_t used = s.size;
+                while (used > 0 && s.mem[used - 1] == '\0') --used;
+                if (looksLikeText(s.mem.get(), used))
+                    out << "  buf: " << renderBuffer(s.mem.get(), s.size) << "\n";
+                else
+                    out << "  buf: hex " << hexBytes(s.mem.get(), used) << "\n";
                 lastText.assign(s.mem.get(), strnlen(s.mem.get(), s.size));
             }
             else if (kinds[i] == "mtext")

@@ -8,6 +8,7 @@
 //   Name arg arg ...             one call of the export Name
 //   show PATH                    prints a text file (CP949 shown as UTF-8;
 //                                backslashes in PATH count as slashes)
+//   write PATH "text"            writes a file (CP949; for settings a test needs)
 //   env NAME=VALUE               sets an environment variable of the process
 //   sleep MS                     waits MS milliseconds
 // Arguments, matched against the export's signature (exports_table.h):
@@ -51,7 +52,7 @@ struct ArgSpec {
 };
 
 struct Statement {
-    enum class Type { Narration, Call, Show, Env, Sleep };
+    enum class Type { Narration, Call, Show, Write, Env, Sleep };
     Type type = Type::Call;
     int line = 0;
     std::string text;        // narration text, export name, path, NAME=VALUE

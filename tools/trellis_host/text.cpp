@@ -117,6 +117,22 @@ std::string renderBuffer(const char* data, size_t size) {
     return "\"" + renderBytes(data, end) + "\"";
 }
 
+bool looksLikeText(const char* data, size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char c = p[i];
+        if ((c >= 0x20 && c < 0x7F) || c == 0 || c == '\r' || c == '\n' || c == '\t') continue;
+        if (isLead(c) && i + 1 < size && isTrail(p[i + 1])) {
+            std::string utf8;
+            if (!convert("UTF-8", "CP949", std::string(data + i, 2), utf8)) return false;
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 std::string hexBytes(const char* data, size_t size) {
     std::string out;
     char hex[4];

@@ -32,6 +32,10 @@ std::string renderLine(const std::string& bytes);
 // byte, quoted. An all-zero buffer gives "".
 std::string renderBuffer(const char* data, size_t size);
 
+// True when the bytes read as text: printable ASCII, CR, LF, TAB, NUL and
+// valid CP949 double-byte characters only.
+bool looksLikeText(const char* data, size_t size);
+
 // Hexadecimal dump "41 42 00" of the bytes.
 std::string hexBytes(const char* data, size_t size);
 
