@@ -1,12 +1,8 @@
-# The library's outside face and its installation: only the C exports are
-# visible, and `cmake --install` puts the header, the versioned library, a
+# The installation: `cmake --install` puts the header, the versioned library, a
 # CMake package (find_package(trellis) -> trellis::trellis) and a pkg-config
 # file under the prefix.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-
-target_link_options(trellis PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/trellis.map)
-set_property(TARGET trellis APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/trellis.map)
 
 install(TARGETS trellis EXPORT trellisTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
