@@ -97,11 +97,14 @@ int runStaged(const Options& o) {
     out.flush();
     ::dlclose(lib);
 
-    int status = 0;
     if (summary.missing > 0) {
         std::cerr << "trellis-host: " << summary.missing << " of " << summary.calls
                   << " calls reached exports that the loaded library does not have yet\n";
-        if (o.strict) status = 3;
+        if (o.strict) {
+            // Exports missing from the library: nothing to compare yet.
+            if (!o.expect.empty()) std::cout << captured.str();
+            return 3;
+        }
     }
     if (!o.expect.empty()) {
         std::ifstream in(o.expect, std::ios::binary);
@@ -120,7 +123,7 @@ int runStaged(const Options& o) {
         }
         std::cout << "ok: " << summary.calls << " calls match " << o.expect << "\n";
     }
-    return status;
+    return 0;
 }
 
 int stageAndRun(Options o, char** argv0) {
