@@ -223,9 +223,11 @@ TEST(Script, ParsesCallsWithTheirArguments) {
         "AddAccountEx \"1\" \"2\" \"3\" \"4\" \"5\" '8'\n"
         "SortAccountHistoryOrder null\n"
         "env TICK_COUNT_LOGIN=1A2B3C\n"
-        "sleep 10\n",
-        "t.trellis", vars, "");
-    ASSERT_EQ(st.size(), 10u);
+        "sleep 10\n"
+        "write ${RUN}\\a.ini \"[S]\\r\\nK=v\"\n"
+        "Decrypt_KisaSeed last buf(17)\n",
+        "t.trellis", vars, "/base");
+    ASSERT_EQ(st.size(), 12u);
     EXPECT_EQ(st[0].type, Statement::Type::Narration);
     EXPECT_EQ(st[0].text, "Narration");
     EXPECT_EQ(st[1].args[0].bytes, "/r\\user");
@@ -240,6 +242,24 @@ TEST(Script, ParsesCallsWithTheirArguments) {
     EXPECT_EQ(st[6].args[5].integer, '8');
     EXPECT_EQ(st[8].type, Statement::Type::Env);
     EXPECT_EQ(st[9].number, 10);
+    EXPECT_EQ(st[10].type, Statement::Type::Write);
+    EXPECT_EQ(st[10].text, "/r/a.ini");
+    EXPECT_EQ(st[10].args[0].bytes, "[S]\r\nK=v");
+    EXPECT_EQ(st[11].args[0].type, ArgSpec::Type::Last);
+}
+
+// Without the export in the library the call is reported and counted, and the
+// script goes on.
+TEST(Script, MissingExportsAreReportedNotCalled) {
+    auto st = parseScript("## Tour\nGetMaxLockCount\nIsHTS\n", "t.trellis", {}, "");
+    std::ostringstream out;
+    RunSummary sum = runStatements(st, nullptr, "", out);
+    EXPECT_EQ(sum.calls, 2);
+    EXPECT_EQ(sum.missing, 2);
+    EXPECT_EQ(out.str(),
+              "\nTour\n"
+              "> GetMaxLockCount\n  ! GetMaxLockCount is not in the loaded library\n"
+              "> IsHTS\n  ! IsHTS is not in the loaded library\n");
 }
 
 TEST(Script, BadLinesNameFileAndLine) {

@@ -46,3 +46,15 @@ add_test(NAME host_package_consumer
     ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
     ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer "${TRELLIS_CONSUMER_FLAGS}")
 set_tests_properties(host_package_consumer PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# The command line: a malformed script is refused with its file and line
+# before anything runs, and `record` writes the 9165-byte login record.
+add_test(NAME host_script_error
+  COMMAND trellis-host run ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_bad.trellis
+    --stage ${PROJECT_BINARY_DIR}/e2e/bad)
+set_tests_properties(host_script_error PROPERTIES
+  PASS_REGULAR_EXPRESSION "host_bad.trellis:3: unknown call GetEmployeNum")
+add_test(NAME host_record
+  COMMAND sh -c "\"$1\" record \"$2\" -o \"$3\" && test \"$(wc -c < \"$3\")\" -eq 9165"
+    sh $<TARGET_FILE:trellis-host> ${PROJECT_SOURCE_DIR}/examples/login.txt
+    ${PROJECT_BINARY_DIR}/e2e/login.bin)
