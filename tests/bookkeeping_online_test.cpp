@@ -116,6 +116,9 @@ TEST_F(OnlineTest, MarketRules) {
         {"SHZ", "CHN", 0},           // no local code
         {"SHZ", "HKG000001", 0},     // the rule is for Chinese codes only
         {"CHN", "CHN600000", 1},     // the plain rule applies too
+        // A double-byte character whose trail byte looks like a letter is
+        // not upper-cased in the list nor in the code.
+        {"\xB0\x61x", "\xB0\x61x1234", 1},
     };
     for (const Case& c : cases) {
         setList(c.list);

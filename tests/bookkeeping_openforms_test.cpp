@@ -55,6 +55,8 @@ TEST_F(OpenFormsTest, CloseAddsWholeSecondsOpenPlusOne) {
         {5000, 0, 1},       {5000, 999, 1},        {5000, 1000, 2},
         {5000, 3500, 4},    {5000, 59999, 60},     {0xFFFFFC18u, 3500, 4},  // tick wraps
         {5000, 86400000, 86401},
+        // 999999.999 s is 1000000 in single precision before the cut.
+        {5000, 999999999, 1000001},
     };
     for (const Case& c : cases) {
         bk().ClearOpenFormList();

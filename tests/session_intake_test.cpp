@@ -315,6 +315,20 @@ TEST_F(IntakeTest, OlderIntakeCountsOnlyTheEntriesItFilled) {
     }
 }
 
+TEST_F(IntakeTest, OlderIntakeReadsNoMoreThanTheOlderRecord) {
+    // An older host hands over only 1502 bytes: the whole intake, with the
+    // largest account count, stays inside them (the sanitizer build reports
+    // any read beyond).
+    LoginRecord r = olderRecordWithAccounts(50);
+    r.setText(L::kUserPassword, "pw1");
+    std::vector<uint8_t> record(r.data(), r.data() + L::kRecordV1Size);
+    ASSERT_EQ(intake().SetSharedMemData(record.data()), 1);
+    EXPECT_EQ(fieldBytes(L::kAccountCount), "025");
+    std::vector<char> out(17, 0);
+    EXPECT_EQ(session().GetUserPassword(out.data(), 17), 3);
+    EXPECT_STREQ(out.data(), "pw1");
+}
+
 TEST_F(IntakeTest, TickTextParse) {
     struct Case {
         const char* text;

@@ -12,7 +12,7 @@ int32_t Security::IsIniCheck(const char* keyword) {
     if (keyword == nullptr) return 0;
     // Host IP as its getter gives it into a 128-byte buffer (32 characters);
     // empty before the first intake, which no listed item can equal.
-    const std::string hostIp = fieldText(layout::kHostIp, 128);
+    const std::string hostIp = sessionText(&Session::GetHostIP, 128);
 
     std::string path;
     if (!installPath("\\system\\appdata.ini", path)) return 0;

@@ -64,13 +64,13 @@ void Security::SaveLogFile(const char* message, uint32_t length) {
     std::string line = "[PC ";
     line += pcTime;
     line += "][BP ";
-    line += hostDate();
+    line += sessionText(&Session::GetHostDate, 8);
     line += ' ';
-    line += hostTime();
+    line += sessionText(&Session::GetHostTime, 6);
     line += "] ";
     line += text;
     line += " - ID : ";
-    line += fieldText(layout::kHtsId, 9);
+    line += sessionText(&Session::GetHtsID, 9);
     line += "\r\n";
     platform_.appendToFile(path.c_str(), line);  // a log that cannot be opened loses the line
 }

@@ -48,8 +48,8 @@ int32_t Security::EncryptDRM(const char* document) {
 
     // Team code as its getter gives it into a 5-byte buffer (4 characters),
     // employee number into a 6-byte buffer (its first 6 characters).
-    const std::string team = fieldText(layout::kTeamCode, 5);
-    const std::string employee = fieldText(layout::kEmployeeNum, 6);
+    const std::string team = sessionText(&Session::GetTeamCode, 5);
+    const std::string employee = sessionText(&Session::GetEmployeeNum, 6);
     std::string argument = "E?";
     argument += document;
     argument += '?';

@@ -76,14 +76,9 @@ private:
     // Run path + suffix, or false when the run path is empty or the result
     // would not fit a 260-byte path buffer (at most 259 characters).
     bool installPath(const char* suffix, std::string& path) const;
-    // A fixed-width session field as its getter gives it into a zeroed
-    // buffer of bufferSize bytes (size argument = bufferSize); empty before
-    // the first intake.
-    std::string fieldText(FieldSpec field, uint32_t bufferSize) const;
-    // The host date and time as the clock getters give them: the session's
-    // fields, or the PC clock where the host clock does not apply.
-    std::string hostDate();
-    std::string hostTime();
+    // The text a session getter leaves in a buffer of size bytes (the size
+    // argument); empty when the getter gives nothing.
+    std::string sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const;
     // The 16 key bytes for the current server.
     void seedKey(uint8_t key[16]);
 
