@@ -20,8 +20,9 @@ soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')
 libdir=$(dirname "$lib")
 # Until every area has landed, a library without the consumer's exports
 # counts as not testable yet (exit 77, shown as skipped).
+symbols=$(nm -D --defined-only "$lib")
 for name in SetLinkDataItem GetLinkDataItem SetRunPath GetRunPath; do
-  nm -D --defined-only "$lib" | grep -qw "$name" || { echo "library lacks $name"; exit 77; }
+  grep -qw "$name" <<< "$symbols" || { echo "library lacks $name"; exit 77; }
 done
 
 echo "== find_package(trellis)"
