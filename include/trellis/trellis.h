@@ -294,6 +294,26 @@ TRELLIS_API void TRELLIS_CALL SetLastLoginTime(const char* text, uint32_t unused
 /* ==== Link data ============================================================ */
 /* (section: linkdata) */
 
+/* Stores an item; a key beginning with '&' is a special key. Generic key:
+ * the item's index, 0 after removal by an empty value, -1 when nothing was
+ * done. Special key: 0 when taken, -1 when refused. */
+TRELLIS_API int32_t TRELLIS_CALL SetLinkDataItem(TrellisLinkDataItem* item);
+/* Looks up item->key and fills item->stamp and item->value; mode 2 takes the
+ * item. Generic key: its index or -1; special key: 1 when served, else 0. */
+TRELLIS_API int32_t TRELLIS_CALL GetLinkDataItem(TrellisLinkDataItem* item);
+/* buf holds a key prefix filter (empty: all) and receives one line
+ * "tag\rmode\rkey\rvalue\r\n" per listed item, cut to size - 1 bytes and a
+ * NUL; returns the full listing's length. */
+TRELLIS_API int32_t TRELLIS_CALL GetLinkDataList(char* buf, uint32_t size);
+/* Finds item->key; removes it when bit 0 of item->mode is set. Its index or
+ * -1; 1 for a special key. */
+TRELLIS_API int32_t TRELLIS_CALL ReleaseLinkDataItem(TrellisLinkDataItem* item);
+/* Zeroes the customer slot named by a special key ("&CTI_ACCOUNT" ...);
+ * 1 for any special key, 0 for a generic one. */
+TRELLIS_API int32_t TRELLIS_CALL ReleaseLinkDataItem2(TrellisLinkDataItem* item);
+/* Removes all accounts and all generic link data items; the customer slots stay. */
+TRELLIS_API void TRELLIS_CALL ClearCtiLinkData(void);
+
 /* ==== Accounts ============================================================= */
 /* (section: accounts) */
 

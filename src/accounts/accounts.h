@@ -96,9 +96,6 @@ private:
     using Owned = std::unique_ptr<AccountRecord>;
 
     bool hts() const { return session_.flags().hts != 0; }
-    // The account-cloud mode from its session byte; -3 before any intake.
-    int32_t accountCloud() const;
-    void setAccountCloudExcluded();
     // A Windows-style path below the run path, e.g. "\system\productName.ini".
     std::string runPathFile(const char* rel) const;
     std::string userSettingsFile() const { return runPathFile("\\User\\EnvSet.ini"); }

@@ -57,7 +57,7 @@ void Accounts::SaveUserAccounts() {
 }
 
 void Accounts::ListingUserAccounts() {
-    const int32_t cloud = accountCloud();
+    const int32_t cloud = session_.GetAccountCloud();
     if (listPath_[0] != '\0' && !accounts_.empty() && cloud != 1) {
         // Order: each numbered key names the account for that position.
         const int32_t h = platform_.iniGetInt("ACCOUNTINFO", "SaveAccountHistory", 0, listPath_);

@@ -61,23 +61,7 @@ std::string keyOf(int32_t i) {
 
 using namespace accounts_detail;
 
-// ---- modes and paths
-
-int32_t Accounts::accountCloud() const {
-    const uint8_t* b = session_.field(layout::kAccountCloud);
-    if (b == nullptr) return -3;
-    switch (*b) {
-        case '1': return 1;
-        case '0': return 0;
-        case '_': return -1;
-        case 'E': return -2;
-        default: return -3;
-    }
-}
-
-void Accounts::setAccountCloudExcluded() {
-    if (uint8_t* b = session_.field(layout::kAccountCloud)) *b = 'E';
-}
+// ---- paths
 
 std::string Accounts::runPathFile(const char* rel) const { return std::string(session_.runPath()) + rel; }
 
@@ -224,9 +208,9 @@ void Accounts::rebuildFromLogin() {
     // other mode but the cloud one.
     if (listPath_[0] != '\0' &&
         platform_.iniGetInt("ACCOUNTINFO", "ExceptCloudThisPC", 0, listPath_) == 1)
-        setAccountCloudExcluded();
+        session_.SetAccountCloud(-2);
 
-    const int32_t cloud = accountCloud();
+    const int32_t cloud = session_.GetAccountCloud();
     const uint8_t* area = session_.field(layout::kAccountArea);
     for (uint32_t n = 0; n < count; ++n) append(recordFromEntry(area + layout::kEntrySize * n, cloud));
 

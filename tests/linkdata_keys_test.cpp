@@ -1,0 +1,464 @@
+// The special keys: dispatch, code slots, normalised codes and the families
+// that file a code under a narrower key, and the customer slots.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/linkdata_items.h"
+#include "support/module_fixture.h"
+
+namespace trellis::test {
+namespace {
+
+class SpecialKeyTest : public ModuleTest {
+protected:
+    struct Result {
+        int32_t result;
+        TrellisLinkDataItem item;
+    };
+
+    // Stores through the store's export method: 0 when taken, -1 when refused.
+    Result store(const std::string& name, const std::string& value) {
+        Result r{0, linkItem("&" + name, value)};
+        r.result = module->linkData.SetLinkDataItem(&r.item);
+        return r;
+    }
+    // Looks up with a caller value full of garbage and a recognisable stamp.
+    Result look(const std::string& name) {
+        Result r{0, linkItem("&" + name)};
+        std::memset(r.item.value, 'Z', sizeof(r.item.value));
+        r.item.stamp = 0xDEADBEEF;
+        r.result = module->linkData.GetLinkDataItem(&r.item);
+        return r;
+    }
+    std::string text(const std::string& name) { return valueOf(look(name).item); }
+    uint32_t stamp(const std::string& name) { return look(name).item.stamp; }
+};
+
+// Every key name in dispatch order.
+const char* const kNames[] = {
+    "INDEX_ALL_FOCODE", "ITEM_CODE", "ALL_OPTCODE", "ALL_MOPTCODE", "STAR_FUT_ALL_CODE", "EURO_FUT_ALL_CODE",
+    "FCODE", "OCODE", "KCODE", "KCODE_KQ", "ACCOUNT", "EMPLOYEE_NO", "USER_NO", "PASSWORD", "HASH_PASSWORD",
+    "BRANCH_NAME", "USER_NAME", "ORDER_PASSWORD", "ORDER_HASH_PASSWORD", "HTS_ID", "BRANCH_PROXY", "SAVE_PASS",
+    "BP_DATE", "BP_TIME", "BP_TIME2", "PC_TIME", "CTI_ACCOUNT", "CTI_PASSWORD", "BP_CURR_DATE", "BP_CURR_TIME",
+    "PC_CURR_DATE", "PC_CURR_TIME", "DEPT_CODE", "TERM_ID", "CO_NO", "TR_BANK", "USER_GROUP", "TERM_POSITION",
+    "TERM_TEAM_CODE", "USER_TYPE", "AUTO_JUMUN", "JUMIN_NUM", "LOGIN_LAST_DATE", "LOGIN_LAST_TIME",
+    "LOGIN_OVERSEA_STATUS", "IS_REGISTERED_PC", "ORDER_PRICE", "ORDER_QUANTITY", "ORDER_TYPE", "PRINT_CURR_PAGE",
+    "OTCBB_CODE", "KFCODE", "KOCODE", "ALL_KOPTCODE", "FUTSP_CODE", "KFUTSP_CODE", "KOPTSP_CODE",
+    "SOPT_OPTION_CODE", "OVER_CODE", "OVER_JISU", "OVER_DR", "IS_HTS", "NAV_ITEM_NAME", "IS_SMART",
+    "STAR_FUT_CODE", "STAR_FUT_SP_CODE", "STAR_OPT_CODE", "EURO_FUT_CODE", "EURO_FUT_SP_CODE", "ELW_CODE",
+    "SFUTURE_CODE", "SFUTURESP_CODE", "ITEM_CODE_SFUTURE", "CTI_USER_LEVEL", "CTI_CUST_IDENT", "CTI_CUST_NAME",
+    "CTI_JOB_GUBUN", "CTI_BRANCH_NO", "CTI_CUST_PHONE_NUM", "TX_FEE_TYPE", "YRD_ITEM_CODE", "YRD_INDEX", "YRD_ELW",
+    "VKOSPI_FCODE", "VKOSPI_SPCODE", "SECTOR_FCODE", "SECTOR_SPCODE", "KRX300_FCODE", "KRX300_SPCODE",
+    "KOSPI_MFCODE", "KOSPI_MOCODE", "KOSPI_MSPCODE", "KONEX_CODE",
+};
+
+// Keys served by a code slot of their own and nothing else.
+const char* const kPlainSlotKeys[] = {
+    "KCODE", "KCODE_KQ", "SAVE_PASS", "BP_TIME", "PC_TIME", "PC_CURR_DATE", "PC_CURR_TIME", "CO_NO", "TR_BANK",
+    "ORDER_PRICE", "ORDER_QUANTITY", "ORDER_TYPE", "PRINT_CURR_PAGE", "OTCBB_CODE", "FUTSP_CODE", "KFUTSP_CODE",
+    "KOPTSP_CODE", "SOPT_OPTION_CODE", "OVER_CODE", "OVER_JISU", "OVER_DR", "STAR_OPT_CODE", "SFUTURE_CODE",
+    "SFUTURESP_CODE", "ITEM_CODE_SFUTURE", "TX_FEE_TYPE", "YRD_ITEM_CODE", "YRD_INDEX", "YRD_ELW", "VKOSPI_FCODE",
+    "VKOSPI_SPCODE", "SECTOR_FCODE", "SECTOR_SPCODE", "KRX300_FCODE", "KRX300_SPCODE", "KOSPI_MFCODE",
+    "KOSPI_MOCODE", "KOSPI_MSPCODE", "KONEX_CODE", "NAV_ITEM_NAME", "CTI_ACCOUNT", "CTI_PASSWORD",
+    "CTI_USER_LEVEL", "CTI_CUST_IDENT", "CTI_CUST_NAME", "CTI_JOB_GUBUN", "CTI_BRANCH_NO", "CTI_CUST_PHONE_NUM",
+};
+
+const char* const kCustomerKeys[] = {"CTI_ACCOUNT",   "CTI_PASSWORD",  "CTI_USER_LEVEL", "CTI_CUST_IDENT",
+                                     "CTI_CUST_NAME", "CTI_JOB_GUBUN", "CTI_BRANCH_NO",  "CTI_CUST_PHONE_NUM"};
+
+TEST_F(SpecialKeyTest, DispatchTableHoldsEveryNameOnceInOrder) {
+    uint32_t count = 0;
+    const SpecialKeys::Entry* table = SpecialKeys::table(count);
+    ASSERT_EQ(count, sizeof(kNames) / sizeof(kNames[0]));
+    std::set<std::string> seen;
+    for (uint32_t i = 0; i < count; ++i) {
+        ASSERT_NE(table[i].name, nullptr) << i;
+        EXPECT_STREQ(table[i].name, kNames[i]) << i;
+        EXPECT_NE(table[i].handler, nullptr) << i;
+        EXPECT_TRUE(seen.insert(table[i].name).second) << table[i].name;
+    }
+}
+
+TEST_F(SpecialKeyTest, NamesMatchOnlyAsAWhole) {
+    store("KCODE", "005930");
+    // A leading part of a key, a longer name, another case and a lone "&"
+    // are no keys: the look-up gives 0 and a store changes nothing.
+    for (const char* name : {"", "K", "KCOD", "KCODEX", "kcode", "KCODE ", "ITEM", "INDEX_ALL"}) {
+        Result r = look(name);
+        EXPECT_EQ(r.result, 0) << name;
+        EXPECT_EQ(std::string(r.item.value, 3), "ZZZ") << name;
+        EXPECT_EQ(r.item.stamp, 0xDEADBEEF) << name;
+        EXPECT_EQ(store(name, "999999").result, -1) << name;
+    }
+    EXPECT_EQ(text("KCODE"), "005930");
+    EXPECT_TRUE(module->linkData.items().empty());
+}
+
+TEST_F(SpecialKeyTest, PlainSlotsKeepTheirValueAndStamp) {
+    uint32_t tick = 100;
+    for (const char* name : kPlainSlotKeys) {
+        platform.tick = ++tick;
+        EXPECT_EQ(store(name, "V").result, 0) << name;
+        Result r = look(name);
+        EXPECT_EQ(r.result, 1) << name;
+        EXPECT_EQ(valueOf(r.item), "V") << name;
+        // The look-up clears all 128 bytes of the caller's value first.
+        EXPECT_EQ(std::string(r.item.value + 1, 127), std::string(127, '\0')) << name;
+        if (std::string(name) == "NAV_ITEM_NAME")
+            EXPECT_EQ(r.item.stamp, 0xDEADBEEF) << "this slot has no stamp";
+        else
+            EXPECT_EQ(r.item.stamp, tick) << name;
+    }
+    // Each key has a slot of its own: the last store did not overwrite others.
+    EXPECT_EQ(text("KCODE"), "V");
+    EXPECT_EQ(stamp("KCODE"), 101u);
+}
+
+TEST_F(SpecialKeyTest, SlotCapacitiesCutLongValues) {
+    const std::string longValue(127, 'x');
+    struct Case {
+        const char* name;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"KCODE", 31},          {"CTI_CUST_NAME", 31}, {"SAVE_PASS", 15}, {"ORDER_PRICE", 15},
+        {"ORDER_QUANTITY", 15}, {"ORDER_TYPE", 15},    {"TX_FEE_TYPE", 1}, {"NAV_ITEM_NAME", 100},
+        {"ITEM_CODE", 31},      {"ELW_CODE", 31},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(store(c.name, longValue).result, 0) << c.name;
+        EXPECT_EQ(text(c.name), std::string(c.kept, 'x')) << c.name;
+    }
+    store("ORDER_PRICE", "12345678901234567890");
+    EXPECT_EQ(text("ORDER_PRICE"), "123456789012345");
+}
+
+TEST_F(SpecialKeyTest, CompanyNumberStartsAs012) {
+    Result r = look("CO_NO");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(valueOf(r.item), "012");
+    EXPECT_EQ(r.item.stamp, 0u);
+    EXPECT_EQ(text("KCODE"), "") << "every other slot starts empty";
+}
+
+TEST_F(SpecialKeyTest, KeysThatAreNotServedGiveZero) {
+    for (const char* name : {"USER_TYPE", "AUTO_JUMUN"}) {
+        Result r = look(name);
+        EXPECT_EQ(r.result, 0) << name;
+        EXPECT_EQ(std::string(r.item.value, 3), "ZZZ") << name;
+        EXPECT_EQ(store(name, "1").result, -1) << name;
+    }
+}
+
+TEST_F(SpecialKeyTest, OptionCodeTravelsFromFamilyKeyToNarrowerKey) {
+    platform.tick = 4242;
+    Result r = store("ALL_OPTCODE", "201S3250");
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(keyOf(r.item), "&OCODE");
+    EXPECT_EQ(valueOf(r.item), "K201S3250");
+
+    Result o = look("OCODE");
+    EXPECT_EQ(o.result, 1);
+    EXPECT_EQ(valueOf(o.item), "K201S3250");
+    EXPECT_EQ(o.item.stamp, 4242u);
+    EXPECT_EQ(text("ALL_OPTCODE"), "K201S3250");
+    EXPECT_EQ(text("INDEX_ALL_FOCODE"), "K201S3250");
+    EXPECT_EQ(stamp("INDEX_ALL_FOCODE"), 4242u);
+    EXPECT_EQ(text("FCODE"), "");
+}
+
+TEST_F(SpecialKeyTest, FamilyCodesAreCheckedAndFiledUnderTheirNarrowerKey) {
+    struct Case {
+        const char* family;
+        const char* value;
+        const char* key;     // the caller's key afterwards; null: refused
+        const char* code;    // the normalised code
+        const char* narrow;  // the narrower key that receives it, if any
+        bool index;          // the index slot receives it
+    };
+    const Case cases[] = {
+        {"ALL_OPTCODE", "101S3000", "&FCODE", "K101S3000", "FCODE", true},
+        {"ALL_OPTCODE", "K201S3250", "&OCODE", "K201S3250", "OCODE", true},
+        {"ALL_OPTCODE", "K301S3250", "&OCODE", "K301S3250", "OCODE", true},
+        {"ALL_OPTCODE", "K401S3250", "&OCODE", "K401S3250", "OCODE", true},
+        {"ALL_OPTCODE", "K401S3000", "&FCODE", "K401S3000", "FCODE", true},
+        {"ALL_OPTCODE", "K501S3250", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "201S325", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "K201S32500", nullptr, nullptr, nullptr, false},
+        {"ALL_MOPTCODE", "K105S3000", "&KOSPI_MFCODE", "K105S3000", "KOSPI_MFCODE", true},
+        {"ALL_MOPTCODE", "K405S3000", "&KOSPI_MSPCODE", "K405S3000", "KOSPI_MSPCODE", true},
+        {"ALL_MOPTCODE", "K205S3250", "&KOSPI_MOCODE", "K205S3250", "KOSPI_MOCODE", true},
+        {"ALL_MOPTCODE", "K305S3250", "&KOSPI_MOCODE", "K305S3250", "KOSPI_MOCODE", true},
+        {"ALL_MOPTCODE", "105S3000", nullptr, nullptr, nullptr, false},  // no "K" rule here
+        {"ALL_MOPTCODE", "K101S3000", nullptr, nullptr, nullptr, false},
+        {"STAR_FUT_ALL_CODE", "K106S3000", "&STAR_FUT_CODE", "K106S3000", "STAR_FUT_CODE", true},
+        {"STAR_FUT_ALL_CODE", "K406S3000", "&STAR_FUT_SP_CODE", "K406S3000", "STAR_FUT_SP_CODE", true},
+        {"STAR_FUT_ALL_CODE", "K206S3250", "&STAR_FUT_ALL_CODE", "K206S3250", nullptr, true},
+        {"STAR_FUT_ALL_CODE", "K107S3000", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "K107S3000", "&EURO_FUT_CODE", "K107S3000", "EURO_FUT_CODE", false},
+        {"EURO_FUT_ALL_CODE", "K407S3000", "&EURO_FUT_SP_CODE", "K407S3000", "EURO_FUT_SP_CODE", false},
+        {"EURO_FUT_ALL_CODE", "K207S3250", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "107S3000", nullptr, nullptr, nullptr, false},
+    };
+    uint32_t tick = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + c.value);
+        store("INDEX_ALL_FOCODE", "K999PREV0");
+        const std::string familyBefore = text(c.family);
+        const uint32_t familyStampBefore = stamp(c.family);
+        platform.tick = ++tick;
+
+        Result r = store(c.family, c.value);
+        if (c.key == nullptr) {
+            EXPECT_EQ(r.result, -1);
+            EXPECT_EQ(keyOf(r.item), std::string("&") + c.family) << "a refused store changes nothing";
+            EXPECT_EQ(valueOf(r.item), c.value);
+            EXPECT_EQ(text(c.family), familyBefore);
+            EXPECT_EQ(stamp(c.family), familyStampBefore);
+            EXPECT_EQ(text("INDEX_ALL_FOCODE"), "K999PREV0");
+            continue;
+        }
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(keyOf(r.item), c.key);
+        EXPECT_EQ(valueOf(r.item), c.code);
+        EXPECT_EQ(text(c.family), c.code);
+        EXPECT_EQ(stamp(c.family), tick);
+        if (c.narrow != nullptr) {
+            EXPECT_EQ(text(c.narrow), c.code);
+            EXPECT_EQ(stamp(c.narrow), tick);
+        }
+        EXPECT_EQ(text("INDEX_ALL_FOCODE"), c.index ? c.code : "K999PREV0");
+    }
+}
+
+TEST_F(SpecialKeyTest, FuturesAndOptionKeysNormaliseAndCheckTheProduct) {
+    struct Case {
+        const char* name;
+        const char* value;
+        bool accepted;
+        const char* callerValue;  // the caller's value afterwards
+    };
+    const Case cases[] = {
+        {"FCODE", "101S3000", true, "K101S3000"},   {"FCODE", "K101S3000", true, "K101S3000"},
+        {"FCODE", "K201S3250", false, "K201S3250"}, {"FCODE", "201S3250", false, "K201S3250"},
+        {"FCODE", "K101S300", false, "KK101S300"},   {"OCODE", "201S3250", true, "K201S3250"},
+        {"OCODE", "K301S3250", true, "K301S3250"},  {"OCODE", "K101S3000", false, "K101S3000"},
+        {"OCODE", "K401S3250", false, "K401S3250"},
+    };
+    uint32_t tick = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        ASSERT_EQ(store(c.name, c.name == std::string("FCODE") ? "K101OLD00" : "K201OLD00").result, 0);
+        store("ALL_OPTCODE", "K201ALL00");
+        store("INDEX_ALL_FOCODE", "K999PREV0");
+        const uint32_t euroStamp = stamp("EURO_FUT_CODE");
+        platform.tick = ++tick;
+
+        Result r = store(c.name, c.value);
+        EXPECT_EQ(r.result, c.accepted ? 0 : -1);
+        EXPECT_EQ(keyOf(r.item), std::string("&") + c.name);
+        EXPECT_EQ(valueOf(r.item), c.callerValue);
+        if (c.accepted) {
+            for (const char* slot : {c.name, "ALL_OPTCODE"}) {
+                EXPECT_EQ(text(slot), c.callerValue) << slot;
+                EXPECT_EQ(stamp(slot), tick) << slot;
+            }
+            EXPECT_EQ(text("INDEX_ALL_FOCODE"), c.callerValue);
+        } else {
+            // A refused store has already cleared both slots.
+            EXPECT_EQ(text(c.name), "");
+            EXPECT_EQ(text("ALL_OPTCODE"), "");
+            EXPECT_EQ(text("INDEX_ALL_FOCODE"), "K999PREV0");
+        }
+        EXPECT_EQ(stamp("EURO_FUT_CODE"), euroStamp);
+    }
+}
+
+TEST_F(SpecialKeyTest, StockDerivativeCodes) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* key;   // the caller's key afterwards; null: refused
+        const char* code;  // the caller's value afterwards
+    };
+    const Case cases[] = {
+        {"KFCODE", "1234", "&KFCODE", "211234000"},
+        {"KFCODE", "211234000", "&KFCODE", "211234000"},
+        {"KFCODE", "221234567", nullptr, "221234567"},
+        {"KFCODE", "12345", nullptr, "12345"},
+        {"KOCODE", "51234567", "&KOCODE", "221234567"},
+        {"KOCODE", "61234567", "&KOCODE", "231234567"},
+        {"KOCODE", "71234567", nullptr, ""},
+        {"KOCODE", "211234000", nullptr, "211234000"},
+        {"ALL_KOPTCODE", "61234567", "&KOCODE", "231234567"},
+        {"ALL_KOPTCODE", "51234000", "&KFCODE", "221234000"},
+        {"ALL_KOPTCODE", "2123", "&KFCODE", "212123000"},
+        {"ALL_KOPTCODE", "211234000", "&KFCODE", "211234000"},
+        {"ALL_KOPTCODE", "231234567", "&KOCODE", "231234567"},
+        {"ALL_KOPTCODE", "3123", nullptr, "3123"},
+        {"ALL_KOPTCODE", "71234567", nullptr, "71234567"},
+        {"ALL_KOPTCODE", "311234000", nullptr, "311234000"},
+    };
+    uint32_t tick = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        const bool family = c.name == std::string("ALL_KOPTCODE");
+        store("KFCODE", "21OLD0000");
+        store("KOCODE", "22OLD0000");
+        store("INDEX_ALL_FOCODE", "K999PREV0");
+        const std::string allBefore = text("ALL_KOPTCODE");
+        platform.tick = ++tick;
+
+        Result r = store(c.name, c.value);
+        EXPECT_EQ(r.result, c.key ? 0 : -1);
+        EXPECT_EQ(keyOf(r.item), c.key ? c.key : std::string("&") + c.name);
+        EXPECT_EQ(valueOf(r.item), c.code);
+        EXPECT_EQ(text("INDEX_ALL_FOCODE"), "K999PREV0") << "stock derivatives never reach the index slot";
+        if (c.key != nullptr) {
+            const std::string narrow = keyOf(r.item).substr(1);
+            EXPECT_EQ(text(narrow), c.code);
+            EXPECT_EQ(stamp(narrow), tick);
+            EXPECT_EQ(text("ALL_KOPTCODE"), c.code);
+            EXPECT_EQ(stamp("ALL_KOPTCODE"), tick);
+        } else if (family) {
+            EXPECT_EQ(text("ALL_KOPTCODE"), allBefore);
+            EXPECT_EQ(text("KFCODE"), "21OLD0000");
+            EXPECT_EQ(text("KOCODE"), "22OLD0000");
+        } else {
+            EXPECT_EQ(text(c.name), "");
+            EXPECT_EQ(text("ALL_KOPTCODE"), "");
+        }
+    }
+}
+
+TEST_F(SpecialKeyTest, CheckedSlotKeysRefuseWrongForms) {
+    struct Case {
+        const char* name;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"STAR_FUT_CODE", "K106S3000", true},     {"STAR_FUT_CODE", "K406S3000", false},
+        {"STAR_FUT_CODE", "K106S30000", false},   {"STAR_FUT_CODE", "106S3000", false},
+        {"STAR_FUT_SP_CODE", "K406S3000", true},  {"STAR_FUT_SP_CODE", "K106S3000", false},
+        {"STAR_FUT_SP_CODE", "406S3000", false},  {"EURO_FUT_CODE", "K107S3000", true},
+        {"EURO_FUT_CODE", "X1ANYTHIN", true},     {"EURO_FUT_CODE", "K407S3000", false},
+        {"EURO_FUT_CODE", "K107S300", false},     {"EURO_FUT_SP_CODE", "K407S3000", true},
+        {"EURO_FUT_SP_CODE", "K107S3000", false}, {"ELW_CODE", "5A1234", true},
+        {"ELW_CODE", "9", true},                  {"ELW_CODE", "J12345", true},
+        {"ELW_CODE", "412345", false},            {"ELW_CODE", "\xB0\xA1", false},
+    };
+    const std::map<std::string, const char*> kAccepted = {
+        {"STAR_FUT_CODE", "K106OLD00"}, {"STAR_FUT_SP_CODE", "K406OLD00"}, {"EURO_FUT_CODE", "K107OLD00"},
+        {"EURO_FUT_SP_CODE", "K407OLD00"}, {"ELW_CODE", "5OLD"}};
+    uint32_t tick = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.value);
+        platform.tick = ++tick;
+        ASSERT_EQ(store(c.name, kAccepted.at(c.name)).result, 0);
+        const std::string before = text(c.name);
+        const uint32_t stampBefore = stamp(c.name);
+        platform.tick = ++tick;
+
+        EXPECT_EQ(store(c.name, c.value).result, c.accepted ? 0 : -1);
+        EXPECT_EQ(text(c.name), c.accepted ? c.value : before);
+        // A refused "STAR_FUT_SP_CODE" store still renews the stamp.
+        const bool renewed = c.accepted || c.name == std::string("STAR_FUT_SP_CODE");
+        EXPECT_EQ(stamp(c.name), renewed ? tick : stampBefore);
+    }
+}
+
+TEST_F(SpecialKeyTest, IndexCodeWithoutItemMasterFillsOnlyTheIndexSlot) {
+    platform.tick = 777;
+    Result r = store("INDEX_ALL_FOCODE", "101S3000");
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(keyOf(r.item), "&INDEX_ALL_FOCODE");
+    EXPECT_EQ(valueOf(r.item), "K101S3000");
+    Result idx = look("INDEX_ALL_FOCODE");
+    EXPECT_EQ(idx.result, 1);
+    EXPECT_EQ(valueOf(idx.item), "K101S3000");
+    EXPECT_EQ(idx.item.stamp, 777u) << "the index slot has its own stamp";
+    for (const char* other : {"FCODE", "OCODE", "ALL_OPTCODE", "ITEM_CODE"}) EXPECT_EQ(text(other), "") << other;
+
+    // Longer values are taken as they are, cut to 31 characters.
+    store("INDEX_ALL_FOCODE", std::string(40, '7'));
+    EXPECT_EQ(text("INDEX_ALL_FOCODE"), std::string(31, '7'));
+}
+
+TEST_F(SpecialKeyTest, ItemCodeOutsideTheCheckedRangesNeedsNoItemMaster) {
+    for (const char* code : {"005930", "900110", "A12345", "4"}) {
+        EXPECT_EQ(store("ITEM_CODE", code).result, 0) << code;
+        EXPECT_EQ(text("ITEM_CODE"), code);
+    }
+    // Without an item master no code of the ranges "5" to "8" exists.
+    for (const char* code : {"500001", "600001", "700001", "800001"}) {
+        EXPECT_EQ(store("ITEM_CODE", code).result, -1) << code;
+        EXPECT_EQ(text("ITEM_CODE"), "4");
+    }
+}
+
+TEST_F(SpecialKeyTest, KeysSharingNoSlotOrStamp) {
+    // Pairs of keys whose stores must not show through each other.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"OTCBB_CODE", "ITEM_CODE_SFUTURE"},
+        {"KONEX_CODE", "ALL_MOPTCODE"},
+        {"ITEM_CODE", "INDEX_ALL_FOCODE"},
+    };
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(std::string(a) + " / " + b);
+        const std::string textB = text(b);
+        const uint32_t stampB = stamp(b);
+        platform.tick += 10;
+        store(a, "005930");
+        EXPECT_EQ(text(b), textB);
+        EXPECT_EQ(stamp(b), stampB);
+    }
+}
+
+TEST_F(SpecialKeyTest, CustomerSlotsSurviveClearingOfLinkData) {
+    store("CTI_CUST_NAME", "Hong Gildong");
+    TrellisLinkDataItem generic = linkItem("ITEM_CODE", "005930");
+    module->linkData.SetLinkDataItem(&generic);
+    module->linkData.ClearCtiLinkData();
+    EXPECT_TRUE(module->linkData.items().empty());
+    EXPECT_EQ(text("CTI_CUST_NAME"), "Hong Gildong");
+    EXPECT_EQ(text("CO_NO"), "012");
+}
+
+TEST_F(SpecialKeyTest, ReleaseEmptiesOneCustomerSlotAndKeepsItsStamp) {
+    uint32_t tick = 300;
+    for (const char* name : kCustomerKeys) {
+        platform.tick = ++tick;
+        store(name, std::string("v-") + name);
+    }
+    TrellisLinkDataItem release = linkItem("&CTI_ACCOUNT");
+    EXPECT_EQ(module->linkData.ReleaseLinkDataItem2(&release), 1);
+    Result r = look("CTI_ACCOUNT");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(valueOf(r.item), "");
+    EXPECT_EQ(r.item.stamp, 301u);
+
+    release = linkItem("&CTI_BRANCH_NO");
+    module->linkData.ReleaseLinkDataItem2(&release);
+    // Leading parts of a name (a lone "&" too) and other keys clear nothing.
+    for (const char* partial : {"&", "&CTI_", "&CTI_CUST", "&CTI_PASSWORD_X", "&KCODE"}) {
+        release = linkItem(partial);
+        EXPECT_EQ(module->linkData.ReleaseLinkDataItem2(&release), 1) << partial;
+    }
+    for (const char* name : kCustomerKeys) {
+        const std::string n = name;
+        EXPECT_EQ(text(name), n == "CTI_ACCOUNT" || n == "CTI_BRANCH_NO" ? "" : "v-" + n) << name;
+    }
+
+    // An emptied slot cannot be emptied again by storing an empty value.
+    EXPECT_EQ(store("CTI_PASSWORD", "").result, -1);
+    EXPECT_EQ(text("CTI_PASSWORD"), "v-CTI_PASSWORD");
+}
+
+}  // namespace
+}  // namespace trellis::test
