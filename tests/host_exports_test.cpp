@@ -81,7 +81,5 @@ TEST(ExportBoundary, DefinedExportsAreTheDeclaredOnes) {
 
 TEST(ExportBoundary, EveryListedExportIsDefined) {
     std::set<std::string> missing = minus(listedExports(), definedSymbols());
-    if (!missing.empty() && missing.size() == minus(listedExports(), declaredExports()).size())
-        GTEST_SKIP() << missing.size() << " exports not built yet:" << join(missing);
     EXPECT_EQ(missing, std::set<std::string>{}) << "not exported:" << join(missing);
 }

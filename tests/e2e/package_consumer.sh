@@ -18,12 +18,6 @@ soname=$(objdump -p "$lib" | awk '/SONAME/ {print $2}')
 [ "$soname" = "libtrellis.so.1" ] || { echo "SONAME is '$soname'"; exit 1; }
 [ -f "$prefix/include/trellis/trellis.h" ] || { echo "header not installed"; exit 1; }
 libdir=$(dirname "$lib")
-# Until every area has landed, a library without the consumer's exports
-# counts as not testable yet (exit 77, shown as skipped).
-symbols=$(nm -D --defined-only "$lib")
-for name in SetLinkDataItem GetLinkDataItem SetRunPath GetRunPath; do
-  grep -qw "$name" <<< "$symbols" || { echo "library lacks $name"; exit 77; }
-done
 
 echo "== find_package(trellis)"
 cmake -S "$source" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \

@@ -18,8 +18,8 @@ endforeach()
 
 # End-to-end scripts: tests/e2e/NAME.trellis run against the built library,
 # output compared with tests/e2e/NAME.expected. Each stages its own copy of the
-# sample installation. Exit code 3 means the library lacks exports the script
-# calls (other areas not merged yet); CTest shows that as skipped.
+# sample installation; --strict fails a script that reaches an export the
+# library lacks.
 file(GLOB TRELLIS_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.trellis)
 foreach(script IN LISTS TRELLIS_E2E_SCRIPTS)
   get_filename_component(name ${script} NAME_WE)
@@ -27,13 +27,20 @@ foreach(script IN LISTS TRELLIS_E2E_SCRIPTS)
     COMMAND trellis-host run ${script}
       --expect ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.expected
       --stage ${PROJECT_BINARY_DIR}/e2e/${name} --strict)
-  set_tests_properties(e2e_${name} PROPERTIES SKIP_RETURN_CODE 3 TIMEOUT 120)
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# The guided tour of the demo, as a script with its expected output.
+add_test(NAME e2e_tour
+  COMMAND trellis-host run ${PROJECT_SOURCE_DIR}/examples/tour.trellis
+    --expect ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tour.expected
+    --stage ${PROJECT_BINARY_DIR}/e2e/tour --strict)
+set_tests_properties(e2e_tour PROPERTIES TIMEOUT 120)
 
 # The demo of `make demo` runs through without a missing export.
 add_test(NAME host_demo
   COMMAND trellis-host demo --stage ${PROJECT_BINARY_DIR}/e2e/demo --strict)
-set_tests_properties(host_demo PROPERTIES SKIP_RETURN_CODE 3 TIMEOUT 120)
+set_tests_properties(host_demo PROPERTIES TIMEOUT 120)
 
 # Install into a temporary prefix and build a C consumer with find_package and
 # with pkg-config.
@@ -45,7 +52,7 @@ add_test(NAME host_package_consumer
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer.sh
     ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
     ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer "${TRELLIS_CONSUMER_FLAGS}")
-set_tests_properties(host_package_consumer PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(host_package_consumer PROPERTIES TIMEOUT 300)
 
 # The command line: a malformed script is refused with its file and line
 # before anything runs, and `record` writes the 9165-byte login record.
