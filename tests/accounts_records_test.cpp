@@ -101,6 +101,8 @@ TEST_F(AccountRecords, HistoryPlaceCountsOnlyInCloudMode1) {
     };
     const Case cases[] = {
         {'1', "07", 7}, {'1', "12", 12}, {'1', "3x", 3}, {'1', "ab", 0}, {'1', " 5", 5}, {'1', "", 0},
+        // Read as atoi reads them: white space, then a sign, then digits.
+        {'1', "-3", -3}, {'1', "+4", 4}, {'1', "\t6", 6}, {'1', "- ", 0},
         {'0', "07", 99}, {'_', "07", 99}, {'E', "07", 99},
     };
     for (const auto& c : cases) {

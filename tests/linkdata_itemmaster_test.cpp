@@ -110,5 +110,40 @@ TEST_F(ItemMasterKeyTest, ItemCodeOfTheCheckedRangesMustExist) {
     }
 }
 
+// An item master that is a function of this test: it answers that every
+// stock exists and keeps whether the code it was given ended within the
+// 128 bytes of a link data value.
+class AskedLedgerPlatform : public TestPlatform {
+public:
+    static inline bool codeTerminated = false;
+    static inline int asked = 0;
+
+    static int isExistStock(const char* code) {
+        ++asked;
+        codeTerminated = std::memchr(code, 0, TRELLIS_LINK_VALUE_SIZE) != nullptr;
+        return 1;
+    }
+    void* loadLibrary(const char*) override { return this; }
+    void* libraryFunction(void*, const char* name) override {
+        return std::string(name) == "IsExistStock" ? reinterpret_cast<void*>(&isExistStock) : nullptr;
+    }
+    void freeLibrary(void*) override {}
+};
+
+TEST(ItemMasterQuestionTest, StockCodeWithoutTerminatorIsAskedAsATerminatedText) {
+    AskedLedgerPlatform platform;
+    Module module(platform);
+    // A caller's value of 128 bytes with no NUL: the library still gets a
+    // NUL-terminated code and never reads past the copy.
+    TrellisLinkDataItem item = linkItem("&ITEM_CODE");
+    std::memset(item.value, '5', sizeof(item.value));
+    EXPECT_EQ(module.linkData.SetLinkDataItem(&item), 0);
+    EXPECT_EQ(AskedLedgerPlatform::asked, 1);
+    EXPECT_TRUE(AskedLedgerPlatform::codeTerminated);
+    TrellisLinkDataItem got = linkItem("&ITEM_CODE");
+    EXPECT_EQ(module.linkData.GetLinkDataItem(&got), 1);
+    EXPECT_EQ(valueOf(got), std::string(31, '5'));
+}
+
 }  // namespace
 }  // namespace trellis::test

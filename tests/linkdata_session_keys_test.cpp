@@ -143,6 +143,9 @@ TEST_F(SessionKeyTest, AccountKeyAddsAndReadsTheFirstAccount) {
 
     EXPECT_EQ(store("ACCOUNT", "12345678901"), 0);
     EXPECT_EQ(module->accounts.GetAccountCount(), 1);
+    char password[129] = "untouched";
+    module->accounts.GetAccountPassword("12345678901", password, 128);
+    EXPECT_STREQ(password, "") << "the account is added with an empty password";
     EXPECT_EQ(valueOf(look("ACCOUNT", nullptr, '\0')), "12345678901");
 
     // Clearing the customer link data removes the accounts too.

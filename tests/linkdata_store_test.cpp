@@ -79,6 +79,14 @@ TEST_F(LinkStoreTest, LookUpReadsUntilTakenWithModeTwo) {
     EXPECT_EQ(probe.tag, 5) << "tag, mode and key of the caller stay";
     EXPECT_EQ(store().items().size(), 2u);
 
+    // Only the mode 2 itself takes: the release bit and other modes with
+    // bit 1 set leave the item.
+    for (int32_t mode : {1, 3, 6, -1}) {
+        probe = linkItem("ITEM_CODE", "", 0, mode);
+        EXPECT_EQ(store().GetLinkDataItem(&probe), 1) << mode;
+        EXPECT_EQ(store().items().size(), 2u) << mode;
+    }
+
     probe = linkItem("ITEM_CODE", "", 0, 2);
     EXPECT_EQ(store().GetLinkDataItem(&probe), 1);
     EXPECT_EQ(valueOf(probe), "005930");
@@ -206,6 +214,11 @@ TEST_F(LinkStoreTest, ListingThatDoesNotFitIsCutAndReportsItsFullLength) {
         // Nothing beyond the size: the guard bytes after the filter stay.
         EXPECT_EQ(out.substr(c.size < 1 ? 1 : c.size), std::string(c.size < 1 ? 15 : 16, '#')) << c.size;
     }
+    // With size 0 not even the first byte is written: the filter stays.
+    int32_t r = 0;
+    std::string out = list("ORDER_", 0, &r);
+    EXPECT_EQ(r, 22);
+    EXPECT_EQ(out.substr(0, 7), std::string("ORDER_\0", 7));
 }
 
 TEST_F(LinkStoreTest, TraceLineShowsEveryStoreWithSecretsMasked) {
@@ -226,6 +239,15 @@ TEST_F(LinkStoreTest, TraceLineShowsEveryStoreWithSecretsMasked) {
         EXPECT_EQ(platform.debugLines[0].find("s3cr3t!"), std::string::npos) << secret;
         EXPECT_NE(platform.debugLines[0].find("********"), std::string::npos) << secret;
     }
+    // The line shows the record as the caller gave it, before a family key
+    // rewrites the caller's key and value.
+    platform.debugLines.clear();
+    TrellisLinkDataItem family = linkItem("&ALL_OPTCODE", "201S3250");
+    EXPECT_EQ(store().SetLinkDataItem(&family), 0);
+    EXPECT_EQ(keyOf(family), "&OCODE");
+    ASSERT_EQ(platform.debugLines.size(), 1u);
+    EXPECT_EQ(platform.debugLines[0], "  SET-LINK-DATA [0,0]    &ALL_OPTCODE                     201S3250");
+
     // A generic key that looks like a secret one is shown as given.
     platform.debugLines.clear();
     set("PASSWORD", "plain");

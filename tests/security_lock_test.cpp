@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "support/security_fixture.h"
@@ -107,6 +109,8 @@ TEST_F(LockTest, SaveLogFileTakesAtMostTheGivenLengthAndStopsAtZero) {
         {std::string("ab\0cd", 5), 5, "ab"},
         {longText, 2000, std::string(1023, 'L')},
         {"x", 0, ""},
+        // The file is written in text mode: every line feed goes out as CR LF.
+        {"one\ntwo\r\n", 9, "one\r\ntwo\r\r\n"},
     };
     for (const auto& c : cases) {
         install.write("Errors/LockLog.dat", "");
@@ -130,6 +134,25 @@ TEST_F(LockTest, UnavailableLocalTimeStillLogsTheLine) {
     platform.now.tm_year = 0;  // the test platform's "no local time"
     security().SaveLogFile("t", 1);
     EXPECT_EQ(log(), "[PC 0000-00-00 / 00:00:00][BP 20261201 093000] t - ID : trader01\r\n");
+}
+
+TEST_F(LockTest, UnavailablePcDateLeavesTheDateEmptyAndTheCountWorking) {
+    // The host date comes from the PC clock here, which cannot answer.
+    install.write("bin/User/CommData.ini", "[OPTION]\r\nUSE_PC_TIME=1\r\n");
+    login(record());
+    platform.now.tm_year = 0;
+    security().SetOrderPwdLockCount(4);
+    EXPECT_EQ(security().GetOrderPwdLockCount(), 4);
+    const std::string prefix = "[PC 0000-00-00 / 00:00:00][BP  093000] ";
+    EXPECT_EQ(log(), prefix + "SetOrderPwdLockCount:  4 - ID : trader01\r\n" + prefix +
+                         "GetOrderPwdLockCount:  4 - ID : trader01\r\n");
+
+    // Before any intake both host fields come from the PC clock.
+    auto fresh = std::make_unique<Module>(platform);
+    std::strncpy(fresh->session.runPathBuffer(), install.path().c_str(), Session::kPathSize - 1);
+    install.write("Errors/LockLog.dat", "");
+    fresh->security.SaveLogFile("early", 5);
+    EXPECT_EQ(log(), "[PC 0000-00-00 / 00:00:00][BP  ] early - ID : \r\n");
 }
 
 TEST_F(LockTest, MissingFolderLosesTheLineButTheCountStillWorks) {

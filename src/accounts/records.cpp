@@ -2,6 +2,7 @@
 // login account entries and the account steps of start-up.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "accounts/accounts.h"
@@ -166,12 +167,11 @@ Accounts::Owned Accounts::recordFromEntry(const uint8_t* entry, int32_t cloud) c
     r->cellPhoneMark = static_cast<char>(entry[e::kCellPhone.offset]);
 
     // The history place counts only when the account order comes with the
-    // login; read like atoi over its two bytes (leading blanks, then digits).
+    // login; its two bytes are read by atoi (white space, a sign, digits).
     if (cloud == 1) {
-        const uint8_t* place = entry + e::kHistoryPlace.offset;
-        uint32_t skip = 0;
-        while (skip < e::kHistoryPlace.width && place[skip] == ' ') ++skip;
-        r->historyOrder = parseDigits(place + skip, e::kHistoryPlace.width - skip);
+        char place[e::kHistoryPlace.width + 1] = {};
+        std::memcpy(place, entry + e::kHistoryPlace.offset, e::kHistoryPlace.width);
+        r->historyOrder = std::atoi(place);
     }
     if ((cloud == 1 || cloud == -1) && entry[e::kCloudUse.offset] == 'N') r->useAccount = 0;
     if (entry[e::kUseMark.offset] == '0') r->useAccount = 0;

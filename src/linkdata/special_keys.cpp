@@ -332,8 +332,11 @@ int32_t SpecialKeys::itemCode(Slot s, TrellisLinkDataItem& item, KeyDirection di
     // Stock codes of the derivative-linked ranges must exist in the item master.
     char first = item.value[0];
     if (first >= '5' && first <= '8') {
+        // The library reads a NUL-terminated text: at most 127 bytes of the
+        // value, even when the caller's value has no terminator.
         char code[kFieldSize] = {};
-        std::memcpy(code, item.value, valueLength(item));
+        uint32_t n = valueLength(item);
+        std::memcpy(code, item.value, n < kFieldSize - 1 ? n : kFieldSize - 1);
         if (!stockExists(code)) return 0;
     }
     return storeSlot(s, item);

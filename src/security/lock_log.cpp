@@ -60,7 +60,8 @@ void Security::SaveLogFile(const char* message, uint32_t length) {
     const uint32_t n = length < kMaxMessage ? length : kMaxMessage;
     const std::string text(message, boundedLength(message, n));
 
-    // One line, CRLF-ended; the bytes go to the file unchanged (CP949).
+    // One line; the bytes go to the file unchanged (CP949) except that, as
+    // in a file written in text mode, every line feed goes out as CR LF.
     std::string line = "[PC ";
     line += pcTime;
     line += "][BP ";
@@ -71,8 +72,14 @@ void Security::SaveLogFile(const char* message, uint32_t length) {
     line += text;
     line += " - ID : ";
     line += sessionText(&Session::GetHtsID, 9);
-    line += "\r\n";
-    platform_.appendToFile(path.c_str(), line);  // a log that cannot be opened loses the line
+    line += '\n';
+    std::string bytes;
+    bytes.reserve(line.size() + 8);
+    for (char c : line) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    platform_.appendToFile(path.c_str(), bytes);  // a log that cannot be opened loses the line
 }
 
 }  // namespace trellis

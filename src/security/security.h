@@ -77,7 +77,7 @@ private:
     // would not fit a 260-byte path buffer (at most 259 characters).
     bool installPath(const char* suffix, std::string& path) const;
     // The text a session getter leaves in a buffer of size bytes (the size
-    // argument); empty when the getter gives nothing.
+    // argument); empty when the getter gives nothing or cannot answer.
     std::string sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const;
     // The 16 key bytes for the current server.
     void seedKey(uint8_t key[16]);
