@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,8 +127,7 @@ int runStaged(const Options& o) {
     return 0;
 }
 
-int stageAndRun(Options o, char** argv0) {
-    (void)argv0;
+int stageAndRun(Options o) {
     std::string self = selfExecutable();
     std::string selfDir = parentDir(self);
     if (o.library.empty()) o.library = selfDir + "/libtrellis.so";
@@ -239,5 +239,5 @@ int main(int argc, char** argv) {
     if (o.command == "run" && o.script.empty()) return usage("run needs a SCRIPT");
     if (o.command == "demo" && !o.expect.empty()) return usage("--expect is for run");
     if (!o.staged.empty()) return runStaged(o);
-    return stageAndRun(o, argv);
+    return stageAndRun(o);
 }

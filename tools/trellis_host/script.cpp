@@ -156,7 +156,6 @@ private:
 
 ArgSpec parseArgument(Lexer& lx, const std::string& baseDir) {
     ArgSpec a;
-    size_t start = lx.pos();
     Value v = lx.value();
     if (v.kind == Value::Kind::Integer) {
         a.type = ArgSpec::Type::Integer;
@@ -199,7 +198,6 @@ ArgSpec parseArgument(Lexer& lx, const std::string& baseDir) {
         else if (lx.peek() != ')') throw SyntaxError("expected ',' or ')' in " + w + "(...)");
     }
     lx.expect(')');
-    (void)start;
     auto needText = [&](const Value& val, const char* what) {
         if (val.kind != Value::Kind::Text) throw SyntaxError(std::string(what) + " takes a quoted text");
         return val.text;

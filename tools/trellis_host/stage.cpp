@@ -44,18 +44,15 @@ std::string stageInstallation(const StagePlan& plan) {
     if (ec) fs::copy_file(plan.hostExe, host, fs::copy_options::overwrite_existing);
 
     fs::create_directories(root / "Common");
-    bool found = false;
     for (const char* name : {"CodeLedger.so", "itemmaster.txt"}) {
         fs::path from = fs::path(plan.ledgerDir) / name;
         if (fs::exists(from)) {
             fs::copy_file(from, root / "Common" / name, fs::copy_options::overwrite_existing);
-            found = true;
         } else {
             notes += std::string("note: no ") + name + " in " + plan.ledgerDir +
                      "; item codes are not classified\n";
         }
     }
-    (void)found;
     return notes;
 }
 
