@@ -1,0 +1,28 @@
+# The installation: `cmake --install` puts the header, the versioned library, a
+# CMake package (find_package(trellis) -> trellis::trellis) and a pkg-config
+# file under the prefix.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS trellis EXPORT trellisTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/trellis/trellis.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/trellis)
+
+set(TRELLIS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/trellis)
+install(EXPORT trellisTargets NAMESPACE trellis:: DESTINATION ${TRELLIS_CMAKE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/trellisConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/trellisConfig.cmake
+  INSTALL_DESTINATION ${TRELLIS_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/trellisConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/trellisConfig.cmake ${PROJECT_BINARY_DIR}/trellisConfigVersion.cmake
+  DESTINATION ${TRELLIS_CMAKE_DIR})
+
+# The pkg-config file finds the prefix from its own place, so that the
+# package works wherever `cmake --install --prefix` puts it.
+file(RELATIVE_PATH TRELLIS_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/trellis.pc.in ${PROJECT_BINARY_DIR}/trellis.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/trellis.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,67 @@
+# Tests of the host program and of the library's outside boundary: the public
+# header as C99, the export list, end-to-end scripts run by trellis-host, the
+# demo, and a C consumer built against the installed package.
+
+# The public header must compile as strict C99; this is part of the build.
+add_library(trellis_c99_header_check OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_c99_header.c)
+target_include_directories(trellis_c99_header_check PRIVATE ${PROJECT_SOURCE_DIR}/include)
+set_target_properties(trellis_c99_header_check PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_compile_options(trellis_c99_header_check PRIVATE -Wall -Wextra -Werror)
+
+# The host's own pieces (login description, scripts, signature table).
+foreach(t host_tools_test)
+  if(TARGET ${t})
+    target_link_libraries(${t} PRIVATE trellis_host_core)
+    add_dependencies(${t} trellis-host)
+  endif()
+endforeach()
+
+# End-to-end scripts: tests/e2e/NAME.trellis run against the built library,
+# output compared with tests/e2e/NAME.expected. Each stages its own copy of the
+# sample installation; --strict fails a script that reaches an export the
+# library lacks.
+file(GLOB TRELLIS_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.trellis)
+foreach(script IN LISTS TRELLIS_E2E_SCRIPTS)
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME e2e_${name}
+    COMMAND trellis-host run ${script}
+      --expect ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.expected
+      --stage ${PROJECT_BINARY_DIR}/e2e/${name} --strict)
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 120)
+endforeach()
+
+# The guided tour of the demo, as a script with its expected output.
+add_test(NAME e2e_tour
+  COMMAND trellis-host run ${PROJECT_SOURCE_DIR}/examples/tour.trellis
+    --expect ${CMAKE_CURRENT_SOURCE_DIR}/e2e/tour.expected
+    --stage ${PROJECT_BINARY_DIR}/e2e/tour --strict)
+set_tests_properties(e2e_tour PROPERTIES TIMEOUT 120)
+
+# The demo of `make demo` runs through without a missing export.
+add_test(NAME host_demo
+  COMMAND trellis-host demo --stage ${PROJECT_BINARY_DIR}/e2e/demo --strict)
+set_tests_properties(host_demo PROPERTIES TIMEOUT 120)
+
+# Install into a temporary prefix and build a C consumer with find_package and
+# with pkg-config.
+set(TRELLIS_CONSUMER_FLAGS "")
+if(TRELLIS_SANITIZE)
+  set(TRELLIS_CONSUMER_FLAGS "-fsanitize=address,undefined")
+endif()
+add_test(NAME host_package_consumer
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer.sh
+    ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
+    ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer "${TRELLIS_CONSUMER_FLAGS}")
+set_tests_properties(host_package_consumer PROPERTIES TIMEOUT 300)
+
+# The command line: a malformed script is refused with its file and line
+# before anything runs, and `record` writes the 9165-byte login record.
+add_test(NAME host_script_error
+  COMMAND trellis-host run ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_bad.trellis
+    --stage ${PROJECT_BINARY_DIR}/e2e/bad)
+set_tests_properties(host_script_error PROPERTIES
+  PASS_REGULAR_EXPRESSION "host_bad.trellis:3: unknown call GetEmployeNum")
+add_test(NAME host_record
+  COMMAND sh -c "\"$1\" record \"$2\" -o \"$3\" && test \"$(wc -c < \"$3\")\" -eq 9165"
+    sh $<TARGET_FILE:trellis-host> ${PROJECT_SOURCE_DIR}/examples/login.txt
+    ${PROJECT_BINARY_DIR}/e2e/login.bin)
