@@ -18,6 +18,12 @@ constexpr char kSeedSection[] = "SEED";
 // outlives it.
 struct RoundKeys {
     uint32_t k[seed::kRoundKeyCount] = {};
+    // Expands the key and wipes the caller's copy of it.
+    explicit RoundKeys(uint8_t (&key)[seed::kKeySize]) {
+        seed::expandKey(key, k);
+        volatile uint8_t* p = key;
+        for (size_t i = 0; i < seed::kKeySize; ++i) p[i] = 0;
+    }
     ~RoundKeys() {
         volatile uint32_t* p = k;
         for (size_t i = 0; i < seed::kRoundKeyCount; ++i) p[i] = 0;
@@ -73,9 +79,7 @@ int32_t Security::Encrypt_KisaSeed(const char* plain, char* out) {
 
     uint8_t key[seed::kKeySize];
     seedKey(key);
-    RoundKeys rk;
-    seed::expandKey(key, rk.k);
-    std::memset(key, 0, sizeof key);
+    RoundKeys rk(key);
 
     uint8_t block[seed::kBlockSize];
     std::memset(block, ' ', sizeof block);
@@ -104,9 +108,7 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
 
     uint8_t key[seed::kKeySize];
     seedKey(key);
-    RoundKeys rk;
-    seed::expandKey(key, rk.k);
-    std::memset(key, 0, sizeof key);
+    RoundKeys rk(key);
 
     // A short token decodes as if its missing digits were 0.
     uint8_t block[seed::kBlockSize];
