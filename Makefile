@@ -2,10 +2,11 @@
 # a newcomer needs; both install missing build tools first.
 BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
+WINDOWS_DIR    ?= build-windows
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps configure build test test-sanitize demo install clean
+.PHONY: all deps configure build test test-sanitize demo install clean windows-deps windows test-windows
 
 all: build
 
@@ -27,8 +28,22 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# The real target: trellis.dll for 32-bit Windows with MinGW-w64, its import
+# library, trellis-host.exe and CodeLedger.dll; the tests run under Wine.
+windows-deps:
+	@bash scripts/install-windows-deps.sh
+
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+test-windows: windows
+	@bash scripts/wine-session start
+	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS); status=$$?; \
+	  bash scripts/wine-session stop; exit $$status
+
 demo: build
 	$(BUILD_DIR)/trellis-host demo
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)

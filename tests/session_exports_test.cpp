@@ -24,7 +24,7 @@ using TextSetter = int32_t(const char*);
 
 TEST(SessionExports, EachExportReachesItsOwnFieldOrFlag) {
     Library lib;
-    ASSERT_TRUE(lib.loaded()) << dlerror();
+    ASSERT_TRUE(lib.loaded()) << loaderError();
     TempDir install("trellis-exports");
     ASSERT_EQ(lib.fn<int32_t(const char*)>("SetRunPath")(install.path().c_str()), 1);
 

@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "common/cp949.h"
-#include "platform/ini_file.h"
 
 extern char** environ;
 
@@ -138,58 +137,9 @@ private:
 
 // ---- INI files -------------------------------------------------------------
 
-uint32_t LinuxPlatform::iniGetString(const char* section, const char* key, const char* def,
-                                     char* out, uint32_t size, const char* file) {
-    if (out == nullptr || size == 0) return 0;
-    std::string text, value;
-    bool have = file != nullptr && readPath(mapPath(file), text);
-    if (section == nullptr || key == nullptr) {
-        // Name lists: each name NUL-terminated, the list ended by a second NUL.
-        std::string list;
-        if (have)
-            for (const auto& n : ini::names(text, section)) list += n + '\0';
-        uint32_t n = static_cast<uint32_t>(list.size());
-        if (size < 2) {
-            out[0] = '\0';
-            return 0;
-        }
-        if (n > size - 1) n = size - 2;
-        std::memcpy(out, list.data(), n);
-        out[n] = '\0';
-        if (n + 1 < size) out[n + 1] = '\0';
-        return n;
-    }
-    std::optional<std::string> found;
-    if (have) found = ini::lookup(text, section, key);
-    if (found) {
-        value = *found;
-    } else {
-        value = def != nullptr ? def : "";
-        while (!value.empty() && value.back() == ' ') value.pop_back();
-    }
-    uint32_t n = value.size() < size - 1 ? static_cast<uint32_t>(value.size()) : size - 1;
-    std::memcpy(out, value.data(), n);
-    out[n] = '\0';
-    return n;
-}
-
-int32_t LinuxPlatform::iniGetInt(const char* section, const char* key, int32_t def,
-                                 const char* file) {
-    if (section == nullptr || key == nullptr || file == nullptr) return def;
-    std::string text;
-    if (!readPath(mapPath(file), text)) return def;
-    auto found = ini::lookup(text, section, key);
-    if (!found || found->empty()) return def;
-    return ini::parseInt(*found);
-}
-
-bool LinuxPlatform::iniWriteString(const char* section, const char* key, const char* value,
-                                   const char* file) {
-    if (section == nullptr || file == nullptr) return false;
-    // A line break in a name would split the entry across lines of the file.
-    if (std::strpbrk(section, "\r\n") != nullptr ||
-        (key != nullptr && std::strpbrk(key, "\r\n") != nullptr))
-        return false;
+bool LinuxPlatform::rewriteFile(
+    const char* file, bool create,
+    const std::function<std::string(const std::string& text, bool existed)>& edit) {
     std::string path = mapPath(file);
     // The new file replaces the file the path leads to, not a symbolic link
     // on the way, which would otherwise be swapped for a copy.
@@ -200,16 +150,14 @@ bool LinuxPlatform::iniWriteString(const char* section, const char* key, const c
             std::free(real);
         }
     }
-    // Deleting a key or section of a missing file leaves nothing to create.
-    const bool deleting = key == nullptr || value == nullptr;
 
     // Other processes of the client write the same files: lock the file for
     // the read-modify-write, and replace it by rename so that a reader never
     // sees half a file. A rename swaps the inode under a waiting writer, so
     // after taking the lock make sure it is still the file at the path.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | (deleting ? 0 : O_CREAT), 0644);
-        if (fd < 0) return deleting && errno == ENOENT;
+        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        if (fd < 0) return !create && errno == ENOENT;
         struct stat held, current;
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             ::close(fd);
@@ -227,7 +175,7 @@ bool LinuxPlatform::iniWriteString(const char* section, const char* key, const c
         std::string text;
         bool ok = readWhole(fd, text);
         if (ok) {
-            std::string updated = ini::update(text, !text.empty(), section, key, value);
+            std::string updated = edit(text, !text.empty());
             std::string tmp = path + ".XXXXXX";
             std::vector<char> name(tmp.begin(), tmp.end());
             name.push_back('\0');

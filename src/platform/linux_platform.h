@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "platform/platform.h"
+#include "platform/profile_platform.h"
 
 namespace trellis {
 
@@ -13,17 +13,10 @@ namespace trellis {
 // entries of its folder, since Windows file names ignore case.
 std::string mapPath(const std::string& windowsPath);
 
-class LinuxPlatform : public Platform {
+class LinuxPlatform : public ProfilePlatform {
 public:
     LinuxPlatform() = default;
     ~LinuxPlatform() override;
-
-    uint32_t iniGetString(const char* section, const char* key, const char* def, char* out,
-                          uint32_t size, const char* file) override;
-    int32_t iniGetInt(const char* section, const char* key, int32_t def,
-                      const char* file) override;
-    bool iniWriteString(const char* section, const char* key, const char* value,
-                        const char* file) override;
 
     uint32_t tickCount() override;
     bool localTime(std::tm& out) override;
@@ -53,6 +46,10 @@ public:
     bool deleteFile(const char* path) override;
     bool appendToFile(const char* path, const std::string& bytes) override;
     bool readFile(const char* path, std::string& bytes) override;
+
+protected:
+    bool rewriteFile(const char* path, bool create,
+                     const std::function<std::string(const std::string& text, bool existed)>& edit) override;
 
 private:
     std::set<int64_t> children_;  // started processes not yet reaped

@@ -1,4 +1,4 @@
-// A platform for tests: the real Linux backend for files, INI, libraries and
+// A platform for tests: the real backend of the build for files, INI, libraries and
 // spawned programs, with the tick counter, local time, environment, module
 // path, process list and debug output under the test's control.
 #pragma once
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux_platform.h"
+#include "platform/native_platform.h"
 
 namespace trellis::test {
 
-class TestPlatform : public LinuxPlatform {
+class TestPlatform : public NativePlatform {
 public:
     uint32_t tick = 1000000;
     std::tm now{};                       // local time; tm_year 0 means "fail"

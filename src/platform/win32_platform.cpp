@@ -1,0 +1,399 @@
+#include "platform/win32_platform.h"
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace trellis {
+namespace {
+
+// A handle closed when it goes.
+class Handle {
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    void reset(HANDLE h = INVALID_HANDLE_VALUE) {
+        if (valid()) ::CloseHandle(h_);
+        h_ = h;
+    }
+
+private:
+    HANDLE h_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool readWhole(HANDLE h, std::string& bytes) {
+    bytes.clear();
+    char buf[8192];
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(h, buf, sizeof buf, &n, nullptr)) return false;
+        if (n == 0) return true;
+        bytes.append(buf, n);
+    }
+}
+
+bool writeAll(HANDLE h, const void* data, size_t n) {
+    auto p = static_cast<const char*>(data);
+    while (n > 0) {
+        const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+        DWORD written = 0;
+        if (!::WriteFile(h, p, chunk, &written, nullptr) || written == 0) return false;
+        p += written;
+        n -= written;
+    }
+    return true;
+}
+
+// A regular file on a disk: not a folder, a device, a pipe or a console.
+bool isRegularFile(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info;
+    return ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &info) &&
+           (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// Opens an existing regular file with the given access and sharing;
+// INVALID_HANDLE_VALUE for anything else. Devices and folders are refused by
+// their attributes before the open, since opening a device can have effects
+// of its own, and the open handle is checked again.
+HANDLE openRegular(const char* path, DWORD access, DWORD share) {
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return INVALID_HANDLE_VALUE;
+    HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE) return h;
+    if (!isRegularFile(h)) {
+        ::CloseHandle(h);
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// The identity of an open file: its volume and file index.
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+class Win32File : public File {
+public:
+    explicit Win32File(HANDLE h) : h_(h) {}
+    int64_t size() override {
+        LARGE_INTEGER s;
+        return ::GetFileSizeEx(h_.get(), &s) ? static_cast<int64_t>(s.QuadPart) : -1;
+    }
+    bool seek(int64_t offset) override {
+        if (offset < 0) return false;
+        LARGE_INTEGER to;
+        to.QuadPart = offset;
+        return ::SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN) != 0;
+    }
+    bool write(const void* data, size_t n) override { return writeAll(h_.get(), data, n); }
+    bool flush() override { return ::FlushFileBuffers(h_.get()) != 0; }
+
+private:
+    Handle h_;
+};
+
+}  // namespace
+
+// ---- INI files -------------------------------------------------------------
+
+bool Win32Platform::rewriteFile(
+    const char* path, bool create,
+    const std::function<std::string(const std::string& text, bool existed)>& edit) {
+    // Other processes of the client write the same files: an exclusive lock
+    // on the file itself keeps their read-modify-writes apart, and the new
+    // content replaces the file by a rename, so that a reader never sees half
+    // a file. The file is opened with every sharing mode, so that readers and
+    // the rename are never refused; a rename swaps the file under a waiting
+    // writer, so after taking the lock make sure it is still the file at the
+    // path.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const DWORD attributes = ::GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+            return false;
+        Handle held(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                  create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+        if (!held.valid()) {
+            const DWORD error = ::GetLastError();
+            return !create && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+        }
+        if (!isRegularFile(held.get())) return false;
+        OVERLAPPED whole{};
+        if (!::LockFileEx(held.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
+            return false;
+        Handle current(::CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!current.valid() || !sameFile(held.get(), current.get())) continue;  // unlocks
+        current.reset();
+
+        std::string text;
+        if (!readWhole(held.get(), text)) return false;
+        const std::string updated = edit(text, !text.empty());
+
+        // The new content goes to a file of its own beside the old one, is
+        // flushed, and takes the old one's place in one step.
+        std::string tmp;
+        Handle out;
+        for (unsigned n = 0; n < 100 && !out.valid(); ++n) {
+            char suffix[48];
+            std::snprintf(suffix, sizeof suffix, ".%lx.%lx%u.tmp",
+                          static_cast<unsigned long>(::GetCurrentProcessId()),
+                          static_cast<unsigned long>(::GetTickCount()), n);
+            tmp = std::string(path) + suffix;
+            out.reset(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        if (!out.valid()) return false;
+        bool ok = writeAll(out.get(), updated.data(), updated.size()) &&
+                  ::FlushFileBuffers(out.get()) != 0;
+        out.reset();
+        ok = ok && ::MoveFileExA(tmp.c_str(), path,
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (!ok) ::DeleteFileA(tmp.c_str());
+        return ok;  // the lock goes with the old file's handle
+    }
+    return false;
+}
+
+// ---- clock -----------------------------------------------------------------
+
+uint32_t Win32Platform::tickCount() { return ::GetTickCount(); }
+
+bool Win32Platform::localTime(std::tm& out) {
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    out = std::tm{};
+    out.tm_year = st.wYear - 1900;
+    out.tm_mon = st.wMonth - 1;
+    out.tm_mday = st.wDay;
+    out.tm_hour = st.wHour;
+    out.tm_min = st.wMinute;
+    out.tm_sec = st.wSecond;
+    out.tm_wday = st.wDayOfWeek;
+    static const int kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int y = st.wYear;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    out.tm_yday = kDaysBefore[(st.wMonth - 1) % 12] + st.wDay - 1 + (leap && st.wMonth > 2 ? 1 : 0);
+    out.tm_isdst = -1;
+    return st.wYear >= 1900 && st.wMonth >= 1 && st.wMonth <= 12;
+}
+
+// ---- environment -----------------------------------------------------------
+
+bool Win32Platform::getEnv(const char* name, std::string& value) {
+    if (name == nullptr) return false;
+    std::vector<char> buf(256);
+    for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD n = ::GetEnvironmentVariableA(name, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+            value.clear();
+            return true;
+        }
+        if (n < buf.size()) {
+            value.assign(buf.data(), n);
+            return true;
+        }
+        buf.resize(n);  // n counts the terminator when the value did not fit
+    }
+}
+
+bool Win32Platform::setEnv(const char* name, const char* value) {
+    return name != nullptr && ::SetEnvironmentVariableA(name, value) != 0;
+}
+
+// ---- module path -------------------------------------------------------------
+
+std::string Win32Platform::modulePath() {
+    // The answer is cut to the buffer without saying so but by filling it:
+    // retry with more room until the whole path fits.
+    for (DWORD room = MAX_PATH; room <= 32768 * 2; room *= 2) {
+        std::vector<char> buf(room);
+        const DWORD n = ::GetModuleFileNameA(nullptr, buf.data(), room);
+        if (n == 0) return std::string();
+        if (n < room) return std::string(buf.data(), n);
+    }
+    return std::string();
+}
+
+// ---- debug output ------------------------------------------------------------
+
+void Win32Platform::debugOutput(const std::string& message) {
+    ::OutputDebugStringA(message.c_str());
+    std::string target;
+    if (!getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
+    const std::string line = message + "\n";
+    if (target == "stderr") {
+        DWORD written = 0;
+        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+                    &written, nullptr);
+        return;
+    }
+    appendToFile(target.c_str(), line);
+}
+
+// ---- libraries -----------------------------------------------------------------
+
+void* Win32Platform::loadLibrary(const char* path) {
+    if (path == nullptr) return nullptr;
+    return reinterpret_cast<void*>(::LoadLibraryA(path));
+}
+
+void* Win32Platform::libraryFunction(void* library, const char* name) {
+    if (library == nullptr || name == nullptr) return nullptr;
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void Win32Platform::freeLibrary(void* library) {
+    if (library != nullptr) ::FreeLibrary(static_cast<HMODULE>(library));
+}
+
+// ---- processes -----------------------------------------------------------------
+
+std::vector<std::string> Win32Platform::processNames() {
+    std::vector<std::string> names;
+    Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.valid()) return names;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+         more = ::Process32Next(snapshot.get(), &entry)) {
+        entry.szExeFile[sizeof entry.szExeFile - 1] = '\0';
+        if (entry.szExeFile[0] != '\0') names.emplace_back(entry.szExeFile);
+    }
+    return names;
+}
+
+namespace {
+
+// One part of a command line, quoted when it holds a blank, a tab or a
+// double quote (or is empty): inside the quotes a double quote is escaped
+// with a backslash, and the backslashes before a double quote or the closing
+// quote are doubled, which CommandLineToArgvW and the C runtime undo.
+std::string quoteArgument(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
+    // The program name is split by simpler rules (quotes only, no escapes),
+    // and a file name cannot hold a double quote: plain quotes do.
+    std::string line = program.find_first_of(" \t") == std::string::npos
+                           ? program
+                           : "\"" + program + "\"";
+    for (const auto& a : args) line += " " + quoteArgument(a);
+    return line;
+}
+
+int64_t Win32Platform::startProcess(const std::string& program,
+                                    const std::vector<std::string>& args) {
+    reapProcesses();
+    std::string line = commandLine(program, args);
+    std::vector<char> mutableLine(line.begin(), line.end());
+    mutableLine.push_back('\0');
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    // No handle of this process is passed on; the caller's environment and
+    // folder, normal priority, default start-up settings.
+    if (!::CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &info))
+        return 0;
+    ::CloseHandle(info.hThread);
+    const int64_t id = info.dwProcessId;
+    children_[id] = info.hProcess;
+    return id;
+}
+
+bool Win32Platform::waitProcess(int64_t handle, uint32_t timeoutMs) {
+    auto it = children_.find(handle);
+    if (it == children_.end()) return false;
+    if (::WaitForSingleObject(it->second, timeoutMs) == WAIT_TIMEOUT) return false;
+    ::CloseHandle(it->second);
+    children_.erase(it);
+    return true;
+}
+
+void Win32Platform::reapProcesses() {
+    for (auto it = children_.begin(); it != children_.end();) {
+        if (::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
+            ::CloseHandle(it->second);
+            it = children_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Win32Platform::~Win32Platform() {
+    // Closing the handle of a program still running leaves it running.
+    for (auto& child : children_) ::CloseHandle(child.second);
+}
+
+// ---- files -----------------------------------------------------------------
+
+std::unique_ptr<File> Win32Platform::openExclusive(const char* path) {
+    if (path == nullptr) return nullptr;
+    // Share mode 0: no other opener, before or after, while the file is held;
+    // a read-only file refuses the write access.
+    HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32File>(h);
+}
+
+bool Win32Platform::deleteFile(const char* path) {
+    return path != nullptr && ::DeleteFileA(path) != 0;
+}
+
+bool Win32Platform::appendToFile(const char* path, const std::string& bytes) {
+    if (path == nullptr) return false;
+    Handle h(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.valid()) return false;
+    return writeAll(h.get(), bytes.data(), bytes.size());
+}
+
+bool Win32Platform::readFile(const char* path, std::string& bytes) {
+    if (path == nullptr) return false;
+    Handle h(openRegular(path, GENERIC_READ, kShareAll));
+    return h.valid() && readWhole(h.get(), bytes);
+}
+
+Platform& defaultPlatform() {
+    static Win32Platform platform;
+    return platform;
+}
+
+}  // namespace trellis
