@@ -248,6 +248,34 @@ TEST(Script, ParsesCallsWithTheirArguments) {
     EXPECT_EQ(st[11].args[0].type, ArgSpec::Type::Last);
 }
 
+// A variable's value is inserted as it stands, also inside quoted texts: on
+// Windows the run path is "C:\...", whose "\r" or "\t" must not turn into
+// escapes, and a quote in a value must not end the text.
+TEST(Script, VariablesStandForThemselvesInsideTexts) {
+    Variables vars{{"RUN", "C:\\run\\trellis"}, {"Q", "a\"b"}};
+    struct Case {
+        const char* line;
+        std::string bytes;  // the first argument's bytes
+    } cases[] = {
+        {"SetRunPath \"${RUN}\\user\"", "C:\\run\\trellis\\user"},
+        {"SetRunPath \"${Q}\"", "a\"b"},
+        {"SetRunPath \"\\\"${RUN}\\\"\"", "\"C:\\run\\trellis\""},
+        {"SetRunPath \"\\\\\\t${RUN}\"", "\\\tC:\\run\\trellis"},
+        {"SetRunPath \"${RUN}\\u\\tab\"", "C:\\run\\trellis\\u\tab"},
+    };
+    for (const Case& c : cases) {
+        auto st = parseScript(std::string(c.line) + "\n", "t.trellis", vars, "");
+        ASSERT_EQ(st.size(), 1u) << c.line;
+        EXPECT_EQ(st[0].args[0].bytes, c.bytes) << c.line;
+    }
+    auto item = parseScript("SetLinkDataItem item(key=\"\\\\\", value=\"${RUN}\")\n", "t.trellis", vars, "");
+    EXPECT_EQ(item[0].args[0].bytes, "\\");
+    EXPECT_EQ(item[0].args[0].itemValue, "C:\\run\\trellis");
+    // Outside texts the value is not escaped: show and write take it as a path.
+    auto show = parseScript("show ${RUN}\\user\\EnvSet.ini\n", "t.trellis", vars, "");
+    EXPECT_EQ(show[0].text, "C:/run/trellis/user/EnvSet.ini");
+}
+
 // Without the export in the library the call is reported and counted, and the
 // script goes on.
 TEST(Script, MissingExportsAreReportedNotCalled) {
