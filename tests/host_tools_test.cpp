@@ -3,6 +3,7 @@
 // comparison of the end-to-end tests.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -323,6 +324,26 @@ TEST(Output, RendersCp949AsUtf8AndOtherBytesEscaped) {
     EXPECT_FALSE(looksLikeText("a\x01", 2));
     EXPECT_FALSE(looksLikeText("\x9D", 1));      // a lone lead byte
     EXPECT_FALSE(looksLikeText("\xB1", 1));      // a lead byte cut off
+}
+
+// Text with no CP949 form is refused, and bytes that are no CP949 character
+// are shown escaped (the system's converter decides: iconv or Windows' code
+// page 949).
+TEST(Output, Cp949ConversionRefusesWhatHasNoForm) {
+    EXPECT_EQ(utf8ToCp949("김 a"), "\xB1\xE8 a");
+    for (const char* utf8 : {"\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "a\xC0\x80"}) {
+        try {
+            utf8ToCp949(utf8);
+            ADD_FAILURE() << "no error for " << hexBytes(utf8, std::strlen(utf8));
+        } catch (const SyntaxError& e) {
+            EXPECT_NE(std::string(e.what()).find("no CP949 form"), std::string::npos) << e.what();
+        }
+    }
+    // Lead byte 0xC7 takes trail bytes from 0xA1 up only: C7 41 is no
+    // character, C7 A1 is.
+    EXPECT_FALSE(looksLikeText("\xC7\x41", 2));
+    EXPECT_EQ(renderBuffer("\xC7\x41", 2), "\"\\xC7A\"");
+    EXPECT_EQ(renderBuffer("\xB0\xA1\xC7\xA1", 4), "\"가퐈\"");
 }
 
 TEST(Output, ComparisonWildcardsAndFirstDifference) {
