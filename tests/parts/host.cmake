@@ -37,6 +37,14 @@ add_test(NAME e2e_tour
     --stage ${PROJECT_BINARY_DIR}/e2e/tour --strict)
 set_tests_properties(e2e_tour PROPERTIES TIMEOUT 120)
 
+# A staged installation whose path has blanks: the staged copy of the host
+# gets its arguments back whole (on Windows through a quoted command line).
+add_test(NAME host_stage_with_blanks
+  COMMAND trellis-host run ${CMAKE_CURRENT_SOURCE_DIR}/e2e/road.trellis
+    --expect ${CMAKE_CURRENT_SOURCE_DIR}/e2e/road.expected
+    --stage "${PROJECT_BINARY_DIR}/e2e/with blanks/road" --strict)
+set_tests_properties(host_stage_with_blanks PROPERTIES TIMEOUT 120)
+
 # The demo of `make demo` runs through without a missing export.
 add_test(NAME host_demo
   COMMAND trellis-host demo --stage ${PROJECT_BINARY_DIR}/e2e/demo --strict)

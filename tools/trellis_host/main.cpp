@@ -70,7 +70,7 @@ int runStaged(const Options& o) {
     vars["EXAMPLES"] = o.examples;
     vars["HOST_DIR"] = joinPath(o.staged, "bin");
 
-    std::string scriptPath = o.command == "demo" ? o.examples + "/tour.trellis" : o.script;
+    std::string scriptPath = o.command == "demo" ? joinPath(o.examples, "tour.trellis") : o.script;
     std::vector<Statement> statements;
     try {
         statements = parseScriptFile(scriptPath, vars);
