@@ -28,6 +28,7 @@ const char* const kLibraryName = "trellis.dll";
 const char* const kHostProgramName = "trellis-host.exe";
 const char* const kLedgerLibraryName = "CodeLedger.dll";
 const char* const kBuiltProtectionProgram = "ZeradODE.exe";
+const bool kStageProgramAsLink = false;
 
 namespace {
 
@@ -184,6 +185,7 @@ const char* const kLibraryName = "libtrellis.so";
 const char* const kHostProgramName = "trellis-host";
 const char* const kLedgerLibraryName = "CodeLedger.so";
 const char* const kBuiltProtectionProgram = nullptr;
+const bool kStageProgramAsLink = true;
 
 namespace {
 

@@ -18,6 +18,10 @@ extern const char* const kLedgerLibraryName;  // "CodeLedger.so" / "CodeLedger.d
 // sample's shell script: "ZeradODE.exe" on Windows, null on Linux (where the
 // script runs).
 extern const char* const kBuiltProtectionProgram;
+// Whether the staged copy of the host may be a hard link to the program's
+// file. Not on Windows: it refuses to delete any link of a running program's
+// file, so a later or parallel staging could not replace the staged copy.
+extern const bool kStageProgramAsLink;
 
 // Loads a library; null on failure, with the system's reason in error.
 void* loadLibrary(const std::string& path, std::string& error);

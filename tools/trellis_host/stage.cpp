@@ -53,12 +53,12 @@ std::string stageInstallation(const StagePlan& plan) {
 
     // The host program runs from <root>/bin, so that the library finds the
     // item-master library in <root>/Common. A hard link is cheapest; a copy
-    // does as well where links are not possible.
+    // does as well where links are not possible or not wanted (Windows).
     fs::create_directories(root / "bin");
     fs::path host = stagedHost(plan.stageDir);
     std::error_code ec;
-    fs::create_hard_link(plan.hostExe, host, ec);
-    if (ec) copyOver(plan.hostExe, host);
+    if (os::kStageProgramAsLink) fs::create_hard_link(plan.hostExe, host, ec);
+    if (!os::kStageProgramAsLink || ec) copyOver(plan.hostExe, host);
 
     fs::create_directories(root / "Common");
     for (const char* name : {os::kLedgerLibraryName, "itemmaster.txt"}) {
