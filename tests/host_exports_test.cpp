@@ -1,7 +1,12 @@
 // The library's outside boundary: the dynamic symbols it defines are exactly
 // the exports of the list, each declared in the public header, and nothing of
-// the implementation leaks out.
+// the implementation leaks out. On Linux the symbols come from `nm -D`; on
+// Windows from the export table of the loaded trellis.dll.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +17,30 @@
 
 namespace {
 
+#ifdef _WIN32
+// The names of the DLL's export table, as a program that loads it finds them.
+std::set<std::string> definedSymbols() {
+    std::set<std::string> names;
+    HMODULE module = ::LoadLibraryA(TRELLIS_LIBRARY_PATH);
+    EXPECT_NE(module, nullptr) << "cannot load " << TRELLIS_LIBRARY_PATH;
+    if (module == nullptr) return names;
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    EXPECT_NE(dir.Size, 0u) << "no export table";
+    if (dir.Size != 0) {
+        const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+        // Every export has a name: nothing is reachable by ordinal alone.
+        EXPECT_EQ(exports->NumberOfNames, exports->NumberOfFunctions);
+        const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+        for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+            names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+    }
+    ::FreeLibrary(module);
+    return names;
+}
+#else
 std::set<std::string> definedSymbols() {
     std::set<std::string> names;
     std::string cmd = "nm -D --defined-only '" + std::string(TRELLIS_LIBRARY_PATH) + "'";
@@ -27,6 +56,7 @@ std::set<std::string> definedSymbols() {
     EXPECT_EQ(::pclose(p), 0) << cmd;
     return names;
 }
+#endif
 
 std::set<std::string> listedExports() {
     std::ifstream in(TRELLIS_SOURCE_DIR "/tests/exports.txt");

@@ -3,6 +3,7 @@
 // comparison of the end-to-end tests.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -248,6 +249,34 @@ TEST(Script, ParsesCallsWithTheirArguments) {
     EXPECT_EQ(st[11].args[0].type, ArgSpec::Type::Last);
 }
 
+// A variable's value is inserted as it stands, also inside quoted texts: on
+// Windows the run path is "C:\...", whose "\r" or "\t" must not turn into
+// escapes, and a quote in a value must not end the text.
+TEST(Script, VariablesStandForThemselvesInsideTexts) {
+    Variables vars{{"RUN", "C:\\run\\trellis"}, {"Q", "a\"b"}};
+    struct Case {
+        const char* line;
+        std::string bytes;  // the first argument's bytes
+    } cases[] = {
+        {"SetRunPath \"${RUN}\\user\"", "C:\\run\\trellis\\user"},
+        {"SetRunPath \"${Q}\"", "a\"b"},
+        {"SetRunPath \"\\\"${RUN}\\\"\"", "\"C:\\run\\trellis\""},
+        {"SetRunPath \"\\\\\\t${RUN}\"", "\\\tC:\\run\\trellis"},
+        {"SetRunPath \"${RUN}\\u\\tab\"", "C:\\run\\trellis\\u\tab"},
+    };
+    for (const Case& c : cases) {
+        auto st = parseScript(std::string(c.line) + "\n", "t.trellis", vars, "");
+        ASSERT_EQ(st.size(), 1u) << c.line;
+        EXPECT_EQ(st[0].args[0].bytes, c.bytes) << c.line;
+    }
+    auto item = parseScript("SetLinkDataItem item(key=\"\\\\\", value=\"${RUN}\")\n", "t.trellis", vars, "");
+    EXPECT_EQ(item[0].args[0].bytes, "\\");
+    EXPECT_EQ(item[0].args[0].itemValue, "C:\\run\\trellis");
+    // Outside texts the value is not escaped: show and write take it as a path.
+    auto show = parseScript("show ${RUN}\\user\\EnvSet.ini\n", "t.trellis", vars, "");
+    EXPECT_EQ(show[0].text, "C:/run/trellis/user/EnvSet.ini");
+}
+
 // Without the export in the library the call is reported and counted, and the
 // script goes on.
 TEST(Script, MissingExportsAreReportedNotCalled) {
@@ -295,6 +324,26 @@ TEST(Output, RendersCp949AsUtf8AndOtherBytesEscaped) {
     EXPECT_FALSE(looksLikeText("a\x01", 2));
     EXPECT_FALSE(looksLikeText("\x9D", 1));      // a lone lead byte
     EXPECT_FALSE(looksLikeText("\xB1", 1));      // a lead byte cut off
+}
+
+// Text with no CP949 form is refused, and bytes that are no CP949 character
+// are shown escaped (the system's converter decides: iconv or Windows' code
+// page 949).
+TEST(Output, Cp949ConversionRefusesWhatHasNoForm) {
+    EXPECT_EQ(utf8ToCp949("김 a"), "\xB1\xE8 a");
+    for (const char* utf8 : {"\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "a\xC0\x80"}) {
+        try {
+            utf8ToCp949(utf8);
+            ADD_FAILURE() << "no error for " << hexBytes(utf8, std::strlen(utf8));
+        } catch (const SyntaxError& e) {
+            EXPECT_NE(std::string(e.what()).find("no CP949 form"), std::string::npos) << e.what();
+        }
+    }
+    // Lead byte 0xC7 takes trail bytes from 0xA1 up only: C7 41 is no
+    // character, C7 A1 is.
+    EXPECT_FALSE(looksLikeText("\xC7\x41", 2));
+    EXPECT_EQ(renderBuffer("\xC7\x41", 2), "\"\\xC7A\"");
+    EXPECT_EQ(renderBuffer("\xB0\xA1\xC7\xA1", 4), "\"가퐈\"");
 }
 
 TEST(Output, ComparisonWildcardsAndFirstDifference) {

@@ -1,5 +1,5 @@
-# The command-line host (trellis-host): loads the built library with dlopen
-# like the trading client does. Its pieces are a static library so that the
+# The command-line host (trellis-host): loads the built library at run time
+# (dlopen, LoadLibraryA on Windows) like the trading client does. Its pieces are a static library so that the
 # host's own tests link them directly.
 file(GLOB TRELLIS_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/trellis_host/*.cpp)
 list(REMOVE_ITEM TRELLIS_HOST_SOURCES ${PROJECT_SOURCE_DIR}/tools/trellis_host/main.cpp)
@@ -17,4 +17,12 @@ set_target_properties(trellis-host PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT
 add_dependencies(trellis-host trellis)
 if(TARGET CodeLedger)
   add_dependencies(trellis-host CodeLedger)
+endif()
+
+# The sample installation's protection program is a shell script; Windows
+# needs a program of its own, which the host stages in its place.
+if(WIN32)
+  add_executable(ZeradODE ${PROJECT_SOURCE_DIR}/tools/zeradode/zeradode.c)
+  set_target_properties(ZeradODE PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  add_dependencies(trellis-host ZeradODE)
 endif()

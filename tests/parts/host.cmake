@@ -37,22 +37,49 @@ add_test(NAME e2e_tour
     --stage ${PROJECT_BINARY_DIR}/e2e/tour --strict)
 set_tests_properties(e2e_tour PROPERTIES TIMEOUT 120)
 
+# A staged installation whose path has blanks: the staged copy of the host
+# gets its arguments back whole (on Windows through a quoted command line).
+add_test(NAME host_stage_with_blanks
+  COMMAND trellis-host run ${CMAKE_CURRENT_SOURCE_DIR}/e2e/road.trellis
+    --expect ${CMAKE_CURRENT_SOURCE_DIR}/e2e/road.expected
+    --stage "${PROJECT_BINARY_DIR}/e2e/with blanks/road" --strict)
+set_tests_properties(host_stage_with_blanks PROPERTIES TIMEOUT 120)
+
 # The demo of `make demo` runs through without a missing export.
 add_test(NAME host_demo
   COMMAND trellis-host demo --stage ${PROJECT_BINARY_DIR}/e2e/demo --strict)
 set_tests_properties(host_demo PROPERTIES TIMEOUT 120)
 
 # Install into a temporary prefix and build a C consumer with find_package and
-# with pkg-config.
-set(TRELLIS_CONSUMER_FLAGS "")
-if(TRELLIS_SANITIZE)
-  set(TRELLIS_CONSUMER_FLAGS "-fsanitize=address,undefined")
+# with pkg-config. On Windows the consumer is built with the MinGW C compiler
+# and runs under the emulator with the installed trellis.dll beside it.
+if(WIN32)
+  add_test(NAME host_package_consumer
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer_windows.sh
+      ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
+      ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer ${CMAKE_C_COMPILER} ${CMAKE_OBJDUMP}
+      ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_CROSSCOMPILING_EMULATOR})
+else()
+  set(TRELLIS_CONSUMER_FLAGS "")
+  if(TRELLIS_SANITIZE)
+    set(TRELLIS_CONSUMER_FLAGS "-fsanitize=address,undefined")
+  endif()
+  add_test(NAME host_package_consumer
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer.sh
+      ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
+      ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer "${TRELLIS_CONSUMER_FLAGS}")
 endif()
-add_test(NAME host_package_consumer
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer.sh
-    ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
-    ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer "${TRELLIS_CONSUMER_FLAGS}")
 set_tests_properties(host_package_consumer PROPERTIES TIMEOUT 300)
+
+# The DLL as Windows' loader sees it: the export table is exactly the list,
+# undecorated; only system DLLs are imported; a version resource names it.
+# Read with the MinGW binutils on the build machine, not under the emulator.
+if(WIN32)
+  add_test(NAME host_dll_boundary
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/dll_boundary_windows.sh
+      ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} $<TARGET_FILE:trellis>
+      ${PROJECT_SOURCE_DIR}/tests/exports.txt ${PROJECT_VERSION})
+endif()
 
 # The command line: a malformed script is refused with its file and line
 # before anything runs, and `record` writes the 9165-byte login record.
@@ -61,7 +88,8 @@ add_test(NAME host_script_error
     --stage ${PROJECT_BINARY_DIR}/e2e/bad)
 set_tests_properties(host_script_error PROPERTIES
   PASS_REGULAR_EXPRESSION "host_bad.trellis:3: unknown call GetEmployeNum")
+# The host program comes last, after the emulator when there is one.
 add_test(NAME host_record
-  COMMAND sh -c "\"$1\" record \"$2\" -o \"$3\" && test \"$(wc -c < \"$3\")\" -eq 9165"
-    sh $<TARGET_FILE:trellis-host> ${PROJECT_SOURCE_DIR}/examples/login.txt
-    ${PROJECT_BINARY_DIR}/e2e/login.bin)
+  COMMAND sh -c "out=$1 description=$2; shift 2; mkdir -p \"$(dirname \"$out\")\" && \"$@\" record \"$description\" -o \"$out\" && test \"$(wc -c < \"$out\")\" -eq 9165"
+    sh ${PROJECT_BINARY_DIR}/e2e/login.bin ${PROJECT_SOURCE_DIR}/examples/login.txt
+    ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:trellis-host>)

@@ -1,16 +1,12 @@
 // trellis-host: a command-line host of the Trellis library. It loads
-// libtrellis.so with dlopen, as the trading client does, and
+// trellis.dll (libtrellis.so on Linux) at run time, as the trading client
+// does, and
 //   demo                    walks the guided tour over the sample installation
 //   run SCRIPT              runs a script of export calls (see script.h)
 //   record DESCRIPTION -o F builds a 9165-byte login record (login_description.h)
 //   fields                  lists the field names of a login description
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -19,6 +15,7 @@
 
 #include "exports_table.h"
 #include "login_description.h"
+#include "os.h"
 #include "script.h"
 #include "stage.h"
 #include "text.h"
@@ -40,9 +37,9 @@ int usage(const char* message = nullptr) {
         "  trellis-host record DESCRIPTION -o FILE     builds a 9165-byte login record\n"
         "  trellis-host fields                         lists the fields of a login description\n"
         "options of demo and run:\n"
-        "  --library PATH    the Trellis library (default: libtrellis.so beside this program)\n"
+        "  --library PATH    the Trellis library (default: " << os::kLibraryName << " beside this program)\n"
         "  --examples DIR    the examples folder (default: the source tree's)\n"
-        "  --stage DIR       where the sample installation is staged (default: beside the library)\n"
+        "  --stage DIR       where the sample installation is staged (default: beside this program)\n"
         "  --expect FILE     compare the output with FILE ({*} matches anything); run only\n"
         "  --strict          fail when an export is missing from the library\n";
     return 2;
@@ -62,18 +59,18 @@ struct Options {
 int runStaged(const Options& o) {
     // The library's debug output goes to a file of the installation, and the
     // runner prints each call's lines right after it.
-    std::string debugFile = o.staged + "/debug.log";
+    std::string debugFile = joinPath(o.staged, "debug.log");
     { std::ofstream truncate(debugFile, std::ios::trunc); }
-    ::setenv("TRELLIS_DEBUG_OUTPUT", debugFile.c_str(), 1);
-    ::unsetenv("TICK_COUNT_LOGIN");
+    os::setEnv("TRELLIS_DEBUG_OUTPUT", debugFile);
+    os::unsetEnv("TICK_COUNT_LOGIN");
 
     Variables vars;
     vars["RUN"] = o.staged;
     vars["STAGE"] = o.staged;
     vars["EXAMPLES"] = o.examples;
-    vars["HOST_DIR"] = o.staged + "/bin";
+    vars["HOST_DIR"] = joinPath(o.staged, "bin");
 
-    std::string scriptPath = o.command == "demo" ? o.examples + "/tour.trellis" : o.script;
+    std::string scriptPath = o.command == "demo" ? joinPath(o.examples, "tour.trellis") : o.script;
     std::vector<Statement> statements;
     try {
         statements = parseScriptFile(scriptPath, vars);
@@ -82,9 +79,10 @@ int runStaged(const Options& o) {
         return 2;
     }
 
-    void* lib = ::dlopen(o.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string loadError;
+    void* lib = os::loadLibrary(o.library, loadError);
     if (lib == nullptr) {
-        std::cerr << "trellis-host: cannot load " << o.library << ": " << ::dlerror() << "\n";
+        std::cerr << "trellis-host: cannot load " << o.library << ": " << loadError << "\n";
         return 1;
     }
 
@@ -92,11 +90,11 @@ int runStaged(const Options& o) {
     std::ostream& out = o.expect.empty() ? std::cout : captured;
     if (o.command == "demo") {
         out << "Trellis demo: the library " << o.library << "\nloaded by "
-            << o.staged << "/bin/trellis-host over the sample installation " << o.staged << "\n";
+            << stagedHost(o.staged) << " over the sample installation " << o.staged << "\n";
     }
     RunSummary summary = runStatements(statements, lib, debugFile, out);
     out.flush();
-    ::dlclose(lib);
+    os::freeLibrary(lib);
 
     if (summary.missing > 0) {
         std::cerr << "trellis-host: " << summary.missing << " of " << summary.calls
@@ -128,17 +126,24 @@ int runStaged(const Options& o) {
 }
 
 int stageAndRun(Options o) {
-    std::string self = selfExecutable();
-    std::string selfDir = parentDir(self);
-    if (o.library.empty()) o.library = selfDir + "/libtrellis.so";
+    std::string self, selfDir;
+    try {
+        self = os::selfExecutable();
+        selfDir = parentDir(self);
+    } catch (const std::exception& e) {
+        std::cerr << "trellis-host: " << e.what() << "\n";
+        return 1;
+    }
+    if (o.library.empty()) o.library = joinPath(selfDir, os::kLibraryName);
     if (o.examples.empty()) o.examples = TRELLIS_HOST_EXAMPLES_DIR;
     if (o.stage.empty()) {
         if (o.command == "demo") {
-            o.stage = selfDir + "/demo";
+            o.stage = joinPath(selfDir, "demo");
         } else {
-            std::string base = o.script.substr(o.script.rfind('/') + 1);
+            size_t separator = os::lastSeparator(o.script);
+            std::string base = separator == std::string::npos ? o.script : o.script.substr(separator + 1);
             base = base.substr(0, base.find('.'));
-            o.stage = selfDir + "/run/" + base;
+            o.stage = joinPath(joinPath(selfDir, "run"), base);
         }
     }
     o.library = absolutePath(o.library);
@@ -147,7 +152,7 @@ int stageAndRun(Options o) {
     if (!o.script.empty()) o.script = absolutePath(o.script);
     if (!o.expect.empty()) o.expect = absolutePath(o.expect);
 
-    StagePlan plan{o.stage, o.examples + "/client", self, selfDir};
+    StagePlan plan{o.stage, joinPath(o.examples, "client"), self, selfDir};
     try {
         std::cerr << stageInstallation(plan);
     } catch (const std::exception& e) {
@@ -155,7 +160,7 @@ int stageAndRun(Options o) {
         return 1;
     }
 
-    std::vector<std::string> args = {o.stage + "/bin/trellis-host", o.command};
+    std::vector<std::string> args = {stagedHost(o.stage), o.command};
     if (!o.script.empty()) args.push_back(o.script);
     for (auto [flag, value] : {std::pair<const char*, std::string*>{"--library", &o.library},
                                {"--examples", &o.examples},
@@ -167,12 +172,10 @@ int stageAndRun(Options o) {
     if (o.strict) args.push_back("--strict");
     args.push_back("--staged");
     args.push_back(o.stage);
-    std::vector<char*> argvNew;
-    for (auto& a : args) argvNew.push_back(a.data());
-    argvNew.push_back(nullptr);
-    std::cout.flush();
-    ::execv(argvNew[0], argvNew.data());
-    std::cerr << "trellis-host: cannot start " << args[0] << ": " << std::strerror(errno) << "\n";
+    std::string startError;
+    int status = os::runInPlace(args, startError);
+    if (status >= 0) return status;
+    std::cerr << "trellis-host: cannot start " << args[0] << ": " << startError << "\n";
     return 1;
 }
 
@@ -212,6 +215,7 @@ int fieldsCommand() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    os::useBinaryStdio();
     if (argc < 2) return usage();
     Options o;
     o.command = argv[1];

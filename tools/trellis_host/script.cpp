@@ -1,7 +1,5 @@
 #include "script.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -15,6 +13,7 @@
 
 #include "exports_table.h"
 #include "login_description.h"
+#include "os.h"
 #include "trellis/trellis.h"
 
 namespace trellis_host {
@@ -22,8 +21,12 @@ namespace {
 
 // ---- parsing ---------------------------------------------------------------
 
+// Replaces ${NAME} by the variable's value. Inside a quoted text the value's
+// backslashes and quotes are escaped, so that a value stands for itself: a
+// Windows path such as C:\run\trellis must not read as \r and \t escapes.
 std::string substitute(const std::string& line, const Variables& vars) {
     std::string out;
+    char quote = 0;  // the quote of the text being read, 0 outside texts
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] == '$' && i + 1 < line.size() && line[i + 1] == '{') {
             size_t close = line.find('}', i + 2);
@@ -31,9 +34,20 @@ std::string substitute(const std::string& line, const Variables& vars) {
             std::string name = line.substr(i + 2, close - i - 2);
             auto it = vars.find(name);
             if (it == vars.end()) throw SyntaxError("unknown variable ${" + name + "}");
-            out += it->second;
+            for (char c : it->second) {
+                if (quote != 0 && (c == '\\' || c == quote)) out += '\\';
+                out += c;
+            }
             i = close;
             continue;
+        }
+        if (quote == 0 && (line[i] == '"' || line[i] == '\'')) {
+            quote = line[i];
+        } else if (line[i] == quote) {
+            quote = 0;
+        } else if (quote != 0 && line[i] == '\\' && i + 1 < line.size() &&
+                   (line[i + 1] == quote || line[i + 1] == '\\')) {
+            out += line[i++];  // an escaped quote never ends the text
         }
         out += line[i];
     }
@@ -41,7 +55,7 @@ std::string substitute(const std::string& line, const Variables& vars) {
 }
 
 std::string resolvePath(const std::string& path, const std::string& baseDir) {
-    if (path.empty() || path[0] == '/' || baseDir.empty()) return path;
+    if (path.empty() || os::isAbsolute(path) || baseDir.empty()) return path;
     return baseDir + "/" + path;
 }
 
@@ -367,7 +381,7 @@ std::vector<Statement> parseScriptFile(const std::string& path, const Variables&
     std::stringstream s;
     s << in.rdbuf();
     std::string dir = ".";
-    size_t slash = path.rfind('/');
+    size_t slash = os::lastSeparator(path);
     if (slash != std::string::npos) dir = path.substr(0, slash);
     Variables v = vars;
     v["SCRIPT_DIR"] = dir;
@@ -563,7 +577,7 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
             case Statement::Type::Env: {
                 out << "> " << st.source << "\n";
                 size_t eq = st.text.find('=');
-                ::setenv(st.text.substr(0, eq).c_str(), st.text.substr(eq + 1).c_str(), 1);
+                os::setEnv(st.text.substr(0, eq), st.text.substr(eq + 1));
                 continue;
             }
             case Statement::Type::Sleep:
@@ -576,7 +590,7 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
         ++summary.calls;
         out << "> " << st.source << "\n";
         const ExportSignature* sig = findExport(st.text);
-        void* fn = library != nullptr ? ::dlsym(library, st.text.c_str()) : nullptr;
+        void* fn = library != nullptr ? os::findSymbol(library, st.text.c_str()) : nullptr;
         if (fn == nullptr) {
             ++summary.missing;
             out << "  ! " << st.text << " is not in the loaded library\n";

@@ -73,7 +73,7 @@ struct RunSummary {
     int missing = 0;  // calls of exports the loaded library lacks
 };
 
-// Runs parsed statements against a loaded library (a dlopen handle). Debug
+// Runs parsed statements against a loaded library (os::loadLibrary). Debug
 // lines that the library appends to debugFile (when not empty) are shown
 // after the call that made them.
 RunSummary runStatements(const std::vector<Statement>& statements, void* library,

@@ -12,17 +12,20 @@ struct StagePlan {
     std::string stageDir;     // the installation root, also the run path
     std::string clientDir;    // the sample installation to copy (examples/client)
     std::string hostExe;      // this program
-    std::string ledgerDir;    // folder with CodeLedger.so and itemmaster.txt
+    std::string ledgerDir;    // the build's folder: CodeLedger.so (.dll), itemmaster.txt
+                              // and, on Windows, ZeradODE.exe
 };
 
 // Builds the installation afresh (an existing stageDir is removed first).
 // Returns notes for the user (for instance a missing item-master library).
 std::string stageInstallation(const StagePlan& plan);
 
-// The absolute path of the running program.
-std::string selfExecutable();
-
 std::string parentDir(const std::string& path);
+// Absolute and normalised, with the system's own separators.
 std::string absolutePath(const std::string& path);
+// dir and name joined with the system's separator.
+std::string joinPath(const std::string& dir, const std::string& name);
+// The staged copy of the host program: <stageDir>/bin/trellis-host(.exe).
+std::string stagedHost(const std::string& stageDir);
 
 }  // namespace trellis_host

@@ -1,32 +1,12 @@
 #include "text.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "os.h"
 
 namespace trellis_host {
 namespace {
-
-// One iconv conversion of a whole text; false when some input has no form in
-// the target code page.
-bool convert(const char* to, const char* from, const std::string& in, std::string& out) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::vector<char> inBuf(in.begin(), in.end());
-    std::vector<char> outBuf(in.size() * 4 + 16);
-    char* inPtr = inBuf.data();
-    size_t inLeft = inBuf.size();
-    char* outPtr = outBuf.data();
-    size_t outLeft = outBuf.size();
-    size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (r == static_cast<size_t>(-1) || inLeft != 0) return false;
-    out.assign(outBuf.data(), outBuf.size() - outLeft);
-    return true;
-}
 
 bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool isTrail(unsigned char c) {
@@ -70,7 +50,7 @@ std::string utf8ToCp949(const std::string& utf8) {
     for (unsigned char c : utf8) ascii = ascii && c < 0x80;
     if (ascii) return utf8;
     std::string out;
-    if (!convert("CP949", "UTF-8", utf8, out))
+    if (!os::utf8ToCp949(utf8, out))
         throw SyntaxError("text has no CP949 form: " + utf8);
     return out;
 }
@@ -82,7 +62,7 @@ std::string render(const char* data, size_t size, bool quotes) {
     for (size_t i = 0; i < size; ++i) {
         if (isLead(p[i]) && i + 1 < size && isTrail(p[i + 1])) {
             std::string utf8;
-            if (convert("UTF-8", "CP949", std::string(data + i, 2), utf8)) {
+            if (os::cp949ToUtf8(std::string(data + i, 2), utf8)) {
                 out += utf8;
                 ++i;
                 continue;
@@ -124,7 +104,7 @@ bool looksLikeText(const char* data, size_t size) {
         if ((c >= 0x20 && c < 0x7F) || c == 0 || c == '\r' || c == '\n' || c == '\t') continue;
         if (isLead(c) && i + 1 < size && isTrail(p[i + 1])) {
             std::string utf8;
-            if (!convert("UTF-8", "CP949", std::string(data + i, 2), utf8)) return false;
+            if (!os::cp949ToUtf8(std::string(data + i, 2), utf8)) return false;
             ++i;
             continue;
         }

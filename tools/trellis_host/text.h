@@ -1,4 +1,4 @@
-// Text helpers of the host program: CP949 <-> UTF-8 through iconv, the
+// Text helpers of the host program: CP949 <-> UTF-8 (os.h), the
 // readable rendering of output bytes, and the quoted literals of scripts and
 // login descriptions.
 #pragma once
