@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +54,14 @@ std::string TempDir::read(const std::string& rel) const {
 }
 
 bool TempDir::exists(const std::string& rel) const { return fs::exists(at(rel)); }
+
+std::vector<std::string> TempDir::list(const std::string& rel) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(rel.empty() ? path_ : at(rel)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void TempDir::makeDir(const std::string& rel) const { fs::create_directories(at(rel)); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace trellis::test {
 
@@ -21,6 +22,8 @@ public:
     // The whole content of a file below the folder ("" when missing).
     std::string read(const std::string& rel) const;
     bool exists(const std::string& rel) const;
+    // The names in a folder below the folder ("" for itself), sorted.
+    std::vector<std::string> list(const std::string& rel = "") const;
     void makeDir(const std::string& rel) const;
 
 private:
