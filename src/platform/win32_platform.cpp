@@ -63,11 +63,14 @@ bool isRegularFile(HANDLE h) {
 // Opens an existing regular file with the given access and sharing;
 // INVALID_HANDLE_VALUE for anything else. Devices and folders are refused by
 // their attributes before the open, since opening a device can have effects
-// of its own, and the open handle is checked again.
+// of its own, and the open handle is checked again. A read-only file is
+// refused to write access here as well: Windows refuses it itself, but Wine
+// run as root does not.
 HANDLE openRegular(const char* path, DWORD access, DWORD share) {
     const DWORD attributes = ::GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+        ((access & GENERIC_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0))
         return INVALID_HANDLE_VALUE;
     HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
