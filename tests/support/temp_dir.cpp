@@ -39,6 +39,16 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+std::string TempDir::at(const std::string& rel) const {
+#if defined(_WIN32)
+    std::string native = rel;
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return path_ + "\\" + native;
+#else
+    return path_ + "/" + rel;
+#endif
+}
+
 void TempDir::write(const std::string& rel, const std::string& bytes) const {
     fs::path p = at(rel);
     fs::create_directories(p.parent_path());
