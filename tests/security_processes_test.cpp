@@ -124,7 +124,8 @@ TEST_F(DrmTest, ProgramThatCannotStartReturnsAtOnce) {
     EXPECT_LT(timed(), std::chrono::seconds(5)) << "missing program";
 
 #if defined(_WIN32)
-    // A damaged program file: the beginning of a real one, cut short.
+    // Windows files have no execute permission: a damaged program file (the
+    // beginning of a real one, cut short) is the one that cannot start.
     installRecorder();
     std::filesystem::resize_file(runDir.at("ZeradODE.exe"), 512);
     EXPECT_LT(timed(), std::chrono::seconds(5)) << "damaged program";
