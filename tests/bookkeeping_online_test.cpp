@@ -2,7 +2,6 @@
 // Vietnamese market rules (the latter through the reference item-master
 // library in the installation's Common folder).
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 
 #include <string>
 
@@ -23,11 +22,7 @@ protected:
         return std::string(buf, static_cast<size_t>(n));
     }
     // True while the item-master library of the installation is loaded.
-    bool ledgerLoaded() {
-        void* h = dlopen(install.at("Common/CodeLedger.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (h != nullptr) dlclose(h);
-        return h != nullptr;
-    }
+    bool ledgerLoaded() { return codeLedgerLoaded(install); }
 };
 
 TEST_F(OnlineTest, SetUpperCasesTheCallersTextAndStoresIt) {

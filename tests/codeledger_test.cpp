@@ -110,7 +110,7 @@ TEST_F(CodeLedgerTest, ReadsTheItemMasterBesideTheLibrary) {
 TEST_F(CodeLedgerTest, MissingLibraryAnswersZero) {
     // A library in the program's own folder's "Common" is not the one looked for.
     install.makeDir("bin/Common");
-    std::filesystem::copy_file(TRELLIS_CODELEDGER_LIBRARY, install.at("bin/Common/CodeLedger.so"));
+    std::filesystem::copy_file(TRELLIS_CODELEDGER_LIBRARY, install.at(std::string("bin/Common/") + kCodeLedgerFile));
     ICodeLedger ledger(platform);
     EXPECT_EQ(ledger.load(), 0);
     EXPECT_FALSE(ledger.isLoaded());
@@ -141,6 +141,7 @@ TEST_F(CodeLedgerTest, CacheResolvesOnceAndReleaseClearsIt) {
     EXPECT_EQ(platform.lookups, 0);
 
     ASSERT_EQ(ledger.load(), 1);
+    EXPECT_TRUE(codeLedgerLoaded(install));
     EXPECT_EQ(ledger.load(), 0);  // already loaded
     EXPECT_EQ(platform.loads, 1);
     EXPECT_EQ(ledger.getItemType("K101T3000"), 'H');
@@ -151,6 +152,7 @@ TEST_F(CodeLedgerTest, CacheResolvesOnceAndReleaseClearsIt) {
     ledger.release();
     EXPECT_EQ(platform.frees, 1);
     EXPECT_FALSE(ledger.isLoaded());
+    EXPECT_FALSE(codeLedgerLoaded(install));
     EXPECT_EQ(ledger.cachedEntry(ICodeLedger::kGetItemType), nullptr);
     EXPECT_EQ(ledger.getItemType("K101T3000"), 0);
     EXPECT_EQ(platform.lookups, 1);

@@ -1,10 +1,14 @@
 // Secure erase: the content of each overwrite pass, failures inside a pass,
 // lengths past 2 GiB, and the whole call on real files (what is kept, what
 // is deleted, which message is sent).
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -159,9 +163,9 @@ TEST(ErasePasses, LengthsPastTwoGibibytesAreWrittenInFull) {
     EXPECT_FALSE(t->wrongByte);
 }
 
-// The test platform with an eye on secure erase: it reads the real file back
-// at every flush, and can fail a flush, fail the deletion, or hand out a
-// stand-in file of any length.
+// The test platform with an eye on secure erase: it takes the real file's
+// content at every flush, and can fail a flush, fail the deletion, or hand
+// out a stand-in file of any length.
 class ErasePlatform : public TestPlatform {
 public:
     std::vector<std::string> passes;  // the file's content after each flush
@@ -171,35 +175,56 @@ public:
 
     std::unique_ptr<File> openExclusive(const char* path) override {
         if (tally) return std::make_unique<TallyFile>(tally);
-        auto real = LinuxPlatform::openExclusive(path);
+        std::string before;
+        readFile(path, before);
+        auto real = NativePlatform::openExclusive(path);
         if (!real) return nullptr;
-        return std::make_unique<Spy>(std::move(real), path, *this);
+        return std::make_unique<Spy>(std::move(real), path, std::move(before), *this);
     }
     bool deleteFile(const char* path) override {
         if (tally) tally->deleted = true;
-        return !failDelete && LinuxPlatform::deleteFile(path);
+        return !failDelete && NativePlatform::deleteFile(path);
     }
 
 private:
     class Spy : public File {
     public:
-        Spy(std::unique_ptr<File> f, std::string path, ErasePlatform& p)
-            : f_(std::move(f)), path_(std::move(path)), p_(p) {}
+        Spy(std::unique_ptr<File> f, std::string path, std::string content, ErasePlatform& p)
+            : f_(std::move(f)), path_(std::move(path)), content_(std::move(content)), p_(p) {}
         int64_t size() override { return f_->size(); }
-        bool seek(int64_t o) override { return f_->seek(o); }
-        bool write(const void* d, size_t n) override { return f_->write(d, n); }
+        bool seek(int64_t o) override {
+            if (!f_->seek(o)) return false;
+            pos_ = static_cast<size_t>(o);
+            return true;
+        }
+        bool write(const void* d, size_t n) override {
+            if (!f_->write(d, n)) return false;
+            if (pos_ + n > content_.size()) content_.resize(pos_ + n);
+            std::memcpy(&content_[pos_], d, n);
+            pos_ += n;
+            return true;
+        }
         bool flush() override {
             if (static_cast<int>(p_.passes.size()) + 1 == p_.failFlush) return false;
             if (!f_->flush()) return false;
+#if defined(_WIN32)
+            // The file is open without sharing, so nothing else can read it
+            // now: take what was written through the real file. Its content
+            // on disk after the last pass is checked once it is closed.
+            p_.passes.push_back(content_);
+#else
             std::string bytes;
             p_.readFile(path_.c_str(), bytes);
             p_.passes.push_back(bytes);
+#endif
             return true;
         }
 
     private:
         std::unique_ptr<File> f_;
         std::string path_;
+        std::string content_;  // the file as written through f_
+        size_t pos_ = 0;
         ErasePlatform& p_;
     };
 };
@@ -255,22 +280,44 @@ TEST_F(SecureEraseTest, EmptyFileIsKept) {
 
 TEST_F(SecureEraseTest, WhatCannotBeOpenedIsLeftAlone) {
     dir.makeDir("folder");
-    ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0600), 0);
     dir.write("held.dat", "held");
+    // A read-only file cannot be overwritten, so it is not erased either
+    // (even for a privileged user).
+    dir.write("readonly.dat", "kept");
+    std::vector<std::string> refused = {"missing.dat", "folder", "held.dat", "readonly.dat"};
+#if defined(_WIN32)
+    ASSERT_TRUE(::SetFileAttributesA(dir.at("readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+    // Another opener that shares nothing stands for a file open elsewhere.
+    HANDLE held = ::CreateFileA(dir.at("held.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#else
+    ASSERT_EQ(::chmod(dir.at("readonly.dat").c_str(), 0444), 0);
+    // A FIFO is no regular file (Windows has no such thing in a folder).
+    ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0600), 0);
     // Another holder of an exclusive lock stands for a file open elsewhere.
     int fd = ::open(dir.at("held.dat").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    refused.push_back("pipe");
+#endif
 
-    for (const char* rel : {"missing.dat", "folder", "pipe", "held.dat"}) {
+    for (const auto& rel : refused) {
         EXPECT_EQ(erase(rel), 0) << rel;
         EXPECT_EQ(debug(), std::vector<std::string>{texts::kEraseOpenFailed}) << rel;
     }
     EXPECT_EQ(module.security.SecureErase(nullptr), 0);
+#if defined(_WIN32)
+    ::CloseHandle(held);
+    // The folder's removal deletes no read-only file.
+    ::SetFileAttributesA(dir.at("readonly.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
     ::close(fd);
+    EXPECT_TRUE(dir.exists("pipe"));
+#endif
+    EXPECT_EQ(dir.read("readonly.dat"), "kept");
     EXPECT_EQ(dir.read("held.dat"), "held");
     EXPECT_TRUE(dir.exists("folder"));
-    EXPECT_TRUE(dir.exists("pipe"));
     EXPECT_TRUE(platform.passes.empty());
 }
 

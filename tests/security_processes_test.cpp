@@ -1,11 +1,16 @@
 // The remote-control program check over the platform's process list, and the
 // hand-over to the protection program, started for real from a run path
 // with a space in it.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,16 +54,15 @@ class DrmTest : public SecurityTest {
 protected:
     DrmTest() { setRunPath(runDir.path()); }
 
+    // Puts a built stand-in program into the run path as the protection program.
+    void installProgram(const char* built) {
+        std::filesystem::copy_file(built, runDir.at("ZeradODE.exe"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
     // A protection program that writes its argument count and then each
     // argument on a line of its own into args.txt beside itself.
-    void installRecorder() {
-        runDir.write("ZeradODE.exe",
-                     "#!/bin/sh\n"
-                     "out=\"$(dirname \"$0\")/args.txt\"\n"
-                     "echo \"$#\" > \"$out\"\n"
-                     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n");
-        ::chmod(runDir.at("ZeradODE.exe").c_str(), 0755);
-    }
+    void installRecorder() { installProgram(TRELLIS_DRM_RECORDER); }
 
     // The recorded arguments; empty when the program did not run.
     Names recorded() {
@@ -119,10 +123,18 @@ TEST_F(DrmTest, ProgramThatCannotStartReturnsAtOnce) {
     };
     EXPECT_LT(timed(), std::chrono::seconds(5)) << "missing program";
 
-    runDir.write("ZeradODE.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n");
+#if defined(_WIN32)
+    // Windows files have no execute permission: a damaged program file (the
+    // beginning of a real one, cut short) is the one that cannot start.
+    installRecorder();
+    std::filesystem::resize_file(runDir.at("ZeradODE.exe"), 512);
+    EXPECT_LT(timed(), std::chrono::seconds(5)) << "damaged program";
+#else
+    installRecorder();
     ::chmod(runDir.at("ZeradODE.exe").c_str(), 0644);  // not executable
     EXPECT_LT(timed(), std::chrono::seconds(5)) << "program without execute permission";
-    EXPECT_FALSE(runDir.exists("ran"));
+#endif
+    EXPECT_FALSE(runDir.exists("args.txt"));
 }
 
 TEST_F(DrmTest, NothingStartsWithoutRunPathOrDocument) {
@@ -135,6 +147,19 @@ TEST_F(DrmTest, NothingStartsWithoutRunPathOrDocument) {
     EXPECT_FALSE(runDir.exists("args.txt"));
 }
 
+#if defined(_WIN32)
+// Whether the process of that id still exists: running, or ended but kept
+// by a handle that is still open (the counterpart of a zombie); 0 when it is
+// gone, 'R' while it runs, 'Z' once it has ended.
+char processState(const std::string& pid) {
+    HANDLE h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE,
+                             static_cast<DWORD>(std::stoul(pid)));
+    if (h == nullptr) return 0;
+    const char state = ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0 ? 'Z' : 'R';
+    ::CloseHandle(h);
+    return state;
+}
+#else
 // The state letter of a process in /proc ('Z' for a zombie), or 0 when the
 // process is gone.
 char processState(const std::string& pid) {
@@ -144,10 +169,10 @@ char processState(const std::string& pid) {
     size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
+#endif
 
 TEST_F(DrmTest, ProgramStillRunningAfterTheWaitIsLeftRunningAndReapedLater) {
-    runDir.write("ZeradODE.exe", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nsleep 1\n");
-    ::chmod(runDir.at("ZeradODE.exe").c_str(), 0755);
+    installProgram(TRELLIS_DRM_SLEEPER);
     login(LoginRecord());
     security().drmWaitMs = 50;
 
@@ -155,19 +180,30 @@ TEST_F(DrmTest, ProgramStillRunningAfterTheWaitIsLeftRunningAndReapedLater) {
     EXPECT_EQ(security().EncryptDRM("slow"), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
 
-    // Wait for the program to end on its own; it is then a zombie until reaped.
+    // Wait for the program to end on its own; it is then kept (a zombie)
+    // until reaped.
     std::string pid;
     for (int i = 0; i < 500 && (pid.empty() || processState(pid) != 'Z'); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         pid = runDir.read("pid");
-        while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r')) pid.pop_back();
     }
     ASSERT_FALSE(pid.empty());
     ASSERT_EQ(processState(pid), 'Z');
+#if defined(_WIN32)
+    // Wine lets an ended process that nobody holds go only after a moment:
+    // still there well after that, it is held by the library.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(processState(pid), 'Z');
+#endif
 
     // The next hand-over reaps it.
     installRecorder();
     EXPECT_EQ(security().EncryptDRM("next"), 0);
+#if defined(_WIN32)
+    for (int i = 0; i < 250 && processState(pid) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#endif
     EXPECT_EQ(processState(pid), 0);
 }
 

@@ -335,8 +335,17 @@ TEST_F(ProfileTest, LikeSearchIsRecordedInTheFileStartUpReads) {
     platform.iniGetString("ITEMCODE", "LIKESEARCH", "", value, sizeof value, envSet.c_str());
     EXPECT_STREQ(value, "0");
 
-    // One file: the trace key is still there and start-up reads it.
-    EXPECT_FALSE(install.exists("User"));
+    // One file, not a second one in a "User" folder beside "user" (which
+    // a case-blind file system cannot have anyway); the names are compared
+    // without case, as Windows may give a replaced file the spelling it was
+    // written under. The trace key is still there and start-up reads it.
+    auto lower = [](std::vector<std::string> names) {
+        for (auto& n : names)
+            std::transform(n.begin(), n.end(), n.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+        return names;
+    };
+    EXPECT_EQ(lower(install.list()), std::vector<std::string>{"user"});
+    EXPECT_EQ(lower(install.list("user")), std::vector<std::string>{"envset.ini"});
     login(LoginRecord());
     EXPECT_EQ(session().flags().trace, 1);
     EXPECT_EQ(session().GetIsLikeSearch(), 2);  // never read back from the file

@@ -63,11 +63,14 @@ bool isRegularFile(HANDLE h) {
 // Opens an existing regular file with the given access and sharing;
 // INVALID_HANDLE_VALUE for anything else. Devices and folders are refused by
 // their attributes before the open, since opening a device can have effects
-// of its own, and the open handle is checked again.
+// of its own, and the open handle is checked again. A read-only file is
+// refused to write access here as well: Windows refuses it itself, but Wine
+// run as root does not.
 HANDLE openRegular(const char* path, DWORD access, DWORD share) {
     const DWORD attributes = ::GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+        ((access & GENERIC_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0))
         return INVALID_HANDLE_VALUE;
     HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
@@ -77,14 +80,6 @@ HANDLE openRegular(const char* path, DWORD access, DWORD share) {
         return INVALID_HANDLE_VALUE;
     }
     return h;
-}
-
-// The identity of an open file: its volume and file index.
-bool sameFile(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION x, y;
-    return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
-           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
 class Win32File : public File {
@@ -107,6 +102,44 @@ private:
     Handle h_;
 };
 
+// The lock that writers of one profile file share across processes: a named
+// mutex whose name comes from the file's full path, case-folded (ASCII) since
+// file names ignore case. Different paths that happen to give the same name
+// only share a lock. A holder that ended without releasing it leaves it
+// abandoned, which the next waiter takes over.
+class ProfileFileLock {
+public:
+    explicit ProfileFileLock(const char* path) {
+        char full[MAX_PATH * 4];
+        const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+        const std::string name = n > 0 && n < sizeof full ? std::string(full, n) : std::string(path);
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : name) {
+            unsigned char b = static_cast<unsigned char>(c == '/' ? '\\' : c);
+            if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
+            hash = (hash ^ b) * 1099511628211ull;
+        }
+        char mutexName[64];
+        std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-profile-%016llx",
+                      static_cast<unsigned long long>(hash));
+        mutex_ = ::CreateMutexA(nullptr, FALSE, mutexName);
+        if (mutex_ == nullptr) return;
+        const DWORD waited = ::WaitForSingleObject(mutex_, INFINITE);
+        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    ~ProfileFileLock() {
+        if (held_) ::ReleaseMutex(mutex_);
+        if (mutex_ != nullptr) ::CloseHandle(mutex_);
+    }
+    ProfileFileLock(const ProfileFileLock&) = delete;
+    ProfileFileLock& operator=(const ProfileFileLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
 }  // namespace
 
 // ---- INI files -------------------------------------------------------------
@@ -114,18 +147,20 @@ private:
 bool Win32Platform::rewriteFile(
     const char* path, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
-    // Other processes of the client write the same files: an exclusive lock
-    // on the file itself keeps their read-modify-writes apart, and the new
-    // content replaces the file by a rename, so that a reader never sees half
-    // a file. The file is opened with every sharing mode, so that readers and
-    // the rename are never refused; a rename swaps the file under a waiting
-    // writer, so after taking the lock make sure it is still the file at the
-    // path.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const DWORD attributes = ::GetFileAttributesA(path);
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
-            return false;
+    // Other processes of the client write the same files: a mutex named after
+    // the file keeps their read-modify-writes apart, and the new content
+    // replaces the file by a rename, so that a reader never sees half a file.
+    // The lock cannot be a lock on the file itself: Windows refuses to
+    // replace a file that is open, whatever the sharing it was opened with.
+    ProfileFileLock lock(path);
+    if (!lock.held()) return false;
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return false;
+    std::string text;
+    {
+        // Write access refuses a read-only file before anything is written.
         Handle held(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                   create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                   nullptr));
@@ -134,42 +169,39 @@ bool Win32Platform::rewriteFile(
             return !create && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
         }
         if (!isRegularFile(held.get())) return false;
-        OVERLAPPED whole{};
-        if (!::LockFileEx(held.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-            return false;
-        Handle current(::CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!current.valid() || !sameFile(held.get(), current.get())) continue;  // unlocks
-        current.reset();
-
-        std::string text;
         if (!readWhole(held.get(), text)) return false;
-        const std::string updated = edit(text, !text.empty());
+    }  // closed before the replacement
+    const std::string updated = edit(text, !text.empty());
 
-        // The new content goes to a file of its own beside the old one, is
-        // flushed, and takes the old one's place in one step.
-        std::string tmp;
-        Handle out;
-        for (unsigned n = 0; n < 100 && !out.valid(); ++n) {
-            char suffix[48];
-            std::snprintf(suffix, sizeof suffix, ".%lx.%lx%u.tmp",
-                          static_cast<unsigned long>(::GetCurrentProcessId()),
-                          static_cast<unsigned long>(::GetTickCount()), n);
-            tmp = std::string(path) + suffix;
-            out.reset(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
-        }
-        if (!out.valid()) return false;
-        bool ok = writeAll(out.get(), updated.data(), updated.size()) &&
-                  ::FlushFileBuffers(out.get()) != 0;
-        out.reset();
-        ok = ok && ::MoveFileExA(tmp.c_str(), path,
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!ok) ::DeleteFileA(tmp.c_str());
-        return ok;  // the lock goes with the old file's handle
+    // The new content goes to a file of its own beside the old one, is
+    // flushed, and takes the old one's place in one step.
+    std::string tmp;
+    Handle out;
+    for (unsigned n = 0; n < 100 && !out.valid(); ++n) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%lx.%lx%u.tmp",
+                      static_cast<unsigned long>(::GetCurrentProcessId()),
+                      static_cast<unsigned long>(::GetTickCount()), n);
+        tmp = std::string(path) + suffix;
+        out.reset(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    return false;
+    if (!out.valid()) return false;
+    bool ok = writeAll(out.get(), updated.data(), updated.size()) &&
+              ::FlushFileBuffers(out.get()) != 0;
+    out.reset();
+    // A reader of another process that has the file open for a moment makes
+    // the replacement fail: try again for a while.
+    for (int attempt = 0; ok; ++attempt) {
+        if (::MoveFileExA(tmp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            break;
+        const DWORD error = ::GetLastError();
+        ok = attempt < 200 && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
+        if (ok) ::Sleep(5);
+    }
+    if (!ok) ::DeleteFileA(tmp.c_str());
+    return ok;
 }
 
 // ---- clock -----------------------------------------------------------------

@@ -1,6 +1,13 @@
 #include "support/codeledger_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -15,16 +22,29 @@ void copyInto(const TempDir& install, const char* from, const char* name) {
 }  // namespace
 
 void installCodeLedger(const TempDir& install) {
-    copyInto(install, TRELLIS_CODELEDGER_LIBRARY, "CodeLedger.so");
+    copyInto(install, TRELLIS_CODELEDGER_LIBRARY, kCodeLedgerFile);
     copyInto(install, TRELLIS_CODELEDGER_MASTER, "itemmaster.txt");
 }
 
 void installPartialCodeLedger(const TempDir& install) {
-    copyInto(install, TRELLIS_CODELEDGER_PARTIAL, "CodeLedger.so");
+    copyInto(install, TRELLIS_CODELEDGER_PARTIAL, kCodeLedgerFile);
 }
 
 void writeItemMaster(const TempDir& install, const std::string& lines) {
     install.write("Common/itemmaster.txt", lines);
+}
+
+bool codeLedgerLoaded(const TempDir& install) {
+    std::string path = install.at(std::string("Common/") + kCodeLedgerFile);
+#if defined(_WIN32)
+    // GetModuleHandleA neither loads the library nor counts a reference.
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return ::GetModuleHandleA(path.c_str()) != nullptr;
+#else
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (h != nullptr) dlclose(h);
+    return h != nullptr;
+#endif
 }
 
 }  // namespace trellis::test

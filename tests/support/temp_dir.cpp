@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,16 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+std::string TempDir::at(const std::string& rel) const {
+#if defined(_WIN32)
+    std::string native = rel;
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return path_ + "\\" + native;
+#else
+    return path_ + "/" + rel;
+#endif
+}
+
 void TempDir::write(const std::string& rel, const std::string& bytes) const {
     fs::path p = at(rel);
     fs::create_directories(p.parent_path());
@@ -53,6 +64,14 @@ std::string TempDir::read(const std::string& rel) const {
 }
 
 bool TempDir::exists(const std::string& rel) const { return fs::exists(at(rel)); }
+
+std::vector<std::string> TempDir::list(const std::string& rel) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(rel.empty() ? path_ : at(rel)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void TempDir::makeDir(const std::string& rel) const { fs::create_directories(at(rel)); }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace trellis::test {
 
@@ -14,13 +15,17 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
-    // The absolute path of rel ('/'-separated) below the folder.
-    std::string at(const std::string& rel) const { return path_ + "/" + rel; }
+    // The absolute path of rel ('/'-separated) below the folder, with the
+    // system's own separator: backslashes on Windows, as a client's paths
+    // have them.
+    std::string at(const std::string& rel) const;
     // Writes a file below the folder, making its folders first.
     void write(const std::string& rel, const std::string& bytes) const;
     // The whole content of a file below the folder ("" when missing).
     std::string read(const std::string& rel) const;
     bool exists(const std::string& rel) const;
+    // The names in a folder below the folder ("" for itself), sorted.
+    std::vector<std::string> list(const std::string& rel = "") const;
     void makeDir(const std::string& rel) const;
 
 private:
