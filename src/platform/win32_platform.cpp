@@ -3,9 +3,12 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "common/cp949.h"
 
 namespace trellis {
 namespace {
@@ -79,14 +82,6 @@ HANDLE openRegular(const char* path, DWORD access, DWORD share) {
     return h;
 }
 
-// The identity of an open file: its volume and file index.
-bool sameFile(HANDLE a, HANDLE b) {
-    BY_HANDLE_FILE_INFORMATION x, y;
-    return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
-           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
-           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
-}
-
 class Win32File : public File {
 public:
     explicit Win32File(HANDLE h) : h_(h) {}
@@ -111,65 +106,137 @@ private:
 
 // ---- INI files -------------------------------------------------------------
 
+namespace {
+
+// The lock that keeps the writers of one file apart, in every process of
+// the session: a named mutex whose name is made from the file's full path,
+// upper-cased, since the file system ignores case. A byte-range lock on the
+// file itself would not do: Windows enforces it against every reader, and
+// the handle that holds it would keep the file from being replaced.
+class WriterLock {
+public:
+    explicit WriterLock(const char* path) {
+        char full[MAX_PATH * 4];
+        DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+        if (n == 0 || n >= sizeof full) return;
+        std::string name(full, n);
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        cp949::toUpper(&name[0], name.size());
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a: mutex names are short
+        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+        char mutexName[64];
+        std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-ini-%016llx",
+                      static_cast<unsigned long long>(hash));
+        mutex_ = ::CreateMutexA(nullptr, FALSE, mutexName);
+        if (mutex_ == nullptr) return;
+        // An abandoned mutex is ours too: its holder ended, and the file it
+        // wrote was replaced whole or not at all. A writer that holds the
+        // lock far longer than any write takes is not waited for.
+        const DWORD r = ::WaitForSingleObject(mutex_, 30000);
+        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    }
+    ~WriterLock() {
+        if (held_) ::ReleaseMutex(mutex_);
+        if (mutex_ != nullptr) ::CloseHandle(mutex_);
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
+// A replacement refused because another program has the file open.
+bool busy(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_LOCK_VIOLATION;
+}
+
+// Writes bytes over the file at path where it lies: its content becomes
+// bytes, its attributes and its identity stay.
+bool overwrite(const char* path, const std::string& bytes) {
+    Handle h(openRegular(path, GENERIC_WRITE, kShareAll));
+    return h.valid() && writeAll(h.get(), bytes.data(), bytes.size()) && ::SetEndOfFile(h.get()) &&
+           ::FlushFileBuffers(h.get());
+}
+
+}  // namespace
+
 bool Win32Platform::rewriteFile(
     const char* path, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
-    // Other processes of the client write the same files: an exclusive lock
-    // on the file itself keeps their read-modify-writes apart, and the new
-    // content replaces the file by a rename, so that a reader never sees half
-    // a file. The file is opened with every sharing mode, so that readers and
-    // the rename are never refused; a rename swaps the file under a waiting
-    // writer, so after taking the lock make sure it is still the file at the
-    // path.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const DWORD attributes = ::GetFileAttributesA(path);
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
-            return false;
-        Handle held(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                  create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-        if (!held.valid()) {
-            const DWORD error = ::GetLastError();
-            return !create && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
-        }
-        if (!isRegularFile(held.get())) return false;
-        OVERLAPPED whole{};
-        if (!::LockFileEx(held.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-            return false;
-        Handle current(::CreateFileA(path, 0, kShareAll, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!current.valid() || !sameFile(held.get(), current.get())) continue;  // unlocks
-        current.reset();
+    // Other processes of the client write the same files: a lock between
+    // processes keeps the read-modify-writes apart, and the new content
+    // replaces the file by a rename, so that a reader never sees half a file.
+    WriterLock lock(path);
+    if (!lock.held()) return false;
 
-        std::string text;
-        if (!readWhole(held.get(), text)) return false;
-        const std::string updated = edit(text, !text.empty());
-
-        // The new content goes to a file of its own beside the old one, is
-        // flushed, and takes the old one's place in one step.
-        std::string tmp;
-        Handle out;
-        for (unsigned n = 0; n < 100 && !out.valid(); ++n) {
-            char suffix[48];
-            std::snprintf(suffix, sizeof suffix, ".%lx.%lx%u.tmp",
-                          static_cast<unsigned long>(::GetCurrentProcessId()),
-                          static_cast<unsigned long>(::GetTickCount()), n);
-            tmp = std::string(path) + suffix;
-            out.reset(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
-        }
-        if (!out.valid()) return false;
-        bool ok = writeAll(out.get(), updated.data(), updated.size()) &&
-                  ::FlushFileBuffers(out.get()) != 0;
-        out.reset();
-        ok = ok && ::MoveFileExA(tmp.c_str(), path,
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        if (!ok) ::DeleteFileA(tmp.c_str());
-        return ok;  // the lock goes with the old file's handle
+    const DWORD attributes = ::GetFileAttributesA(path);
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists) {
+        const DWORD error = ::GetLastError();
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        if (!missing) return false;
+        if (!create) return true;  // nothing to delete from a missing file
+    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+               (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;  // like the system's own profile functions
     }
-    return false;
+
+    std::string text;
+    if (exists) {
+        Handle in(openRegular(path, GENERIC_READ, kShareAll));
+        if (!in.valid() || !readWhole(in.get(), text)) return false;
+    }
+    const std::string updated = edit(text, !text.empty());
+    if (exists && updated == text) return true;
+
+    // The new content goes to a file of its own beside the old one, with the
+    // old one's attributes, is flushed, and takes the old one's place in one
+    // step. No directory is ever created.
+    const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                              FILE_ATTRIBUTE_ARCHIVE |
+                                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
+                              : 0;
+    std::string tmp;
+    Handle out;
+    for (unsigned n = 0; n < 100 && !out.valid(); ++n) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%lx.%lx%u.tmp",
+                      static_cast<unsigned long>(::GetCurrentProcessId()),
+                      static_cast<unsigned long>(::GetTickCount()), n);
+        tmp = std::string(path) + suffix;
+        out.reset(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    if (!out.valid()) return false;
+    const bool written = writeAll(out.get(), updated.data(), updated.size()) &&
+                         ::FlushFileBuffers(out.get()) != 0;
+    out.reset();
+    if (!written) {
+        ::DeleteFileA(tmp.c_str());
+        return false;
+    }
+
+    // A file that another program has open cannot be replaced (whatever
+    // sharing it allowed). Readers hold it only briefly: try again for a
+    // while; then write the content over the old file where it lies, as
+    // the system's own profile functions always do.
+    DWORD error = ERROR_SUCCESS;
+    const DWORD start = ::GetTickCount();
+    for (unsigned attempt = 0;; ++attempt) {
+        if (::MoveFileExA(tmp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        error = ::GetLastError();
+        if (!exists || !busy(error) || ::GetTickCount() - start >= 500) break;
+        ::Sleep(attempt < 50 ? 1 : 10);
+    }
+    ::DeleteFileA(tmp.c_str());
+    return exists && busy(error) && overwrite(path, updated);
 }
 
 // ---- clock -----------------------------------------------------------------
@@ -238,13 +305,13 @@ std::string Win32Platform::modulePath() {
 
 void Win32Platform::debugOutput(const std::string& message) {
     ::OutputDebugStringA(message.c_str());
+    // The process's own environment decides, not an override of getEnv.
     std::string target;
-    if (!getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
+    if (!Win32Platform::getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
     const std::string line = message + "\n";
     if (target == "stderr") {
-        DWORD written = 0;
-        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
-                    &written, nullptr);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
         return;
     }
     appendToFile(target.c_str(), line);
