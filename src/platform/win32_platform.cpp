@@ -433,8 +433,12 @@ Win32Platform::~Win32Platform() {
 
 std::unique_ptr<File> Win32Platform::openExclusive(const char* path) {
     if (path == nullptr) return nullptr;
-    // Share mode 0: no other opener, before or after, while the file is held;
-    // a read-only file refuses the write access.
+    // Share mode 0: no other opener, before or after, while the file is held.
+    // A read-only file is refused by its attribute, which the system does
+    // not always enforce against a privileged user (Wine run as root).
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return nullptr;
     HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32File>(h);
@@ -446,9 +450,15 @@ bool Win32Platform::deleteFile(const char* path) {
 
 bool Win32Platform::appendToFile(const char* path, const std::string& bytes) {
     if (path == nullptr) return false;
+    // Only a regular file that may be written: not a folder, a device or a
+    // read-only file (refused by its attribute, as for openExclusive).
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0)
+        return false;
     Handle h(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return false;
+    if (!h.valid() || !isRegularFile(h.get())) return false;
     return writeAll(h.get(), bytes.data(), bytes.size());
 }
 
