@@ -495,6 +495,19 @@ TEST_F(IniTest, WriteRefusesAReadOnlyFileAndLeavesItWhole) {
 // over, while this process keeps reading it: every key of both survives, and
 // no read ever sees a half-written file. The writers are a small program of
 // the test build that writes through the platform of the build.
+// The writer program of the test build. Under Wine the build's own paths are
+// POSIX paths, so on Windows it is found beside this test program.
+std::string writerProgram() {
+#ifdef _WIN32
+    NativePlatform platform;
+    const std::string self = platform.modulePath();
+    return self.substr(0, self.find_last_of("\\/") + 1) +
+           std::filesystem::path(TRELLIS_PLATFORM_INI_WRITER).filename().string();
+#else
+    return TRELLIS_PLATFORM_INI_WRITER;
+#endif
+}
+
 TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
     const std::string path = file("Shared.ini");
     dir.write("Shared.ini", "[Fixed]\r\nsentinel=1\r\n");
@@ -504,9 +517,9 @@ TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
     std::vector<int64_t> writers;
     for (int w = 0; w < 2; ++w) {
         int64_t h = platform.startProcess(
-            TRELLIS_PLATFORM_INI_WRITER,
+            writerProgram(),
             {path, std::to_string(w), std::to_string(kWrites), results.at("writer" + std::to_string(w))});
-        ASSERT_GT(h, 0) << TRELLIS_PLATFORM_INI_WRITER;
+        ASSERT_GT(h, 0) << writerProgram();
         writers.push_back(h);
     }
 

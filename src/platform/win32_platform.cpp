@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -264,19 +265,49 @@ bool Win32Platform::localTime(std::tm& out) {
 
 // ---- environment -----------------------------------------------------------
 
+namespace {
+
+// Text of the ANSI code page as UTF-16 and back. The environment is kept in
+// UTF-16; its ANSI functions are not used, since Wine's count the
+// characters of a double-byte value rather than its bytes and cut it short.
+std::wstring wide(const char* text) {
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string narrow(const wchar_t* text, size_t length) {
+    if (length == 0) return std::string();
+    const int n = ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
+                                        nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
 bool Win32Platform::getEnv(const char* name, std::string& value) {
     if (name == nullptr) return false;
-    std::vector<char> buf(256);
+    const std::wstring wideName = wide(name);
+    std::vector<wchar_t> buf(256);
     for (;;) {
+        // An empty value and a missing variable both give 0: only the
+        // error tells them apart.
         ::SetLastError(ERROR_SUCCESS);
-        const DWORD n = ::GetEnvironmentVariableA(name, buf.data(), static_cast<DWORD>(buf.size()));
+        const DWORD n =
+            ::GetEnvironmentVariableW(wideName.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) {
             if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
             value.clear();
             return true;
         }
         if (n < buf.size()) {
-            value.assign(buf.data(), n);
+            value = narrow(buf.data(), n);
             return true;
         }
         buf.resize(n);  // n counts the terminator when the value did not fit
@@ -284,7 +315,10 @@ bool Win32Platform::getEnv(const char* name, std::string& value) {
 }
 
 bool Win32Platform::setEnv(const char* name, const char* value) {
-    return name != nullptr && ::SetEnvironmentVariableA(name, value) != 0;
+    if (name == nullptr) return false;
+    const std::wstring wideName = wide(name);
+    if (value == nullptr) return ::SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0;
+    return ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str()) != 0;
 }
 
 // ---- module path -------------------------------------------------------------

@@ -17,14 +17,13 @@ if(TARGET platform_system_test)
   target_compile_definitions(platform_system_test PRIVATE
     TRELLIS_PLATFORM_TESTLIB="$<TARGET_FILE:trellis_platform_testlib>"
     TRELLIS_PLATFORM_CHILD="$<TARGET_FILE:platform_child>")
+  if(WIN32)
+    # Built command lines are split back with CommandLineToArgvW.
+    target_link_libraries(platform_system_test PRIVATE shell32)
+  endif()
 endif()
 if(TARGET platform_ini_test)
   add_dependencies(platform_ini_test platform_ini_writer)
   target_compile_definitions(platform_ini_test PRIVATE
     TRELLIS_PLATFORM_INI_WRITER="$<TARGET_FILE:platform_ini_writer>")
-  if(WIN32)
-    # The engine is compared with the system's own profile functions, and
-    # command lines are split with CommandLineToArgvW.
-    target_link_libraries(platform_ini_test PRIVATE shell32)
-  endif()
 endif()
