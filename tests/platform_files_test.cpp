@@ -1,16 +1,23 @@
-// Windows-style paths and the file calls of the Linux platform, on real files.
+// The file calls of the platform of the build, on real files, and (Linux)
+// the mapping of Windows-style paths.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <cstring>
-#include <string>
-
-#include "platform/linux_platform.h"
+#include "platform/native_platform.h"
 #include "support/temp_dir.h"
 
 namespace trellis {
@@ -18,6 +25,40 @@ namespace {
 
 using test::TempDir;
 
+#ifdef _WIN32
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The identity of the file at path (volume and file index), or 0.
+uint64_t fileId(const std::string& path) {
+    HANDLE h = ::CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    return ok ? (static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) ^
+                    (static_cast<uint64_t>(info.dwVolumeSerialNumber) << 48)
+              : 0;
+}
+
+// Marks a file read-only (true) or writable again.
+bool setReadOnly(const std::string& path, bool readOnly) {
+    return ::SetFileAttributesA(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+#else
+uint64_t fileId(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+// No write permission for anyone stands for a Windows read-only file.
+bool setReadOnly(const std::string& path, bool readOnly) {
+    return ::chmod(path.c_str(), readOnly ? 0444 : 0644) == 0;
+}
+#endif
+
+#ifndef _WIN32
+// mapPath belongs to the Linux backend: Windows takes its paths as they are.
 TEST(MapPath, MatchesEachMissingComponentIgnoringCase) {
     TempDir dir("trellis-paths");
     dir.write("Run/User/EnvSet.ini", "");
@@ -65,37 +106,43 @@ TEST(MapPath, BothSpellingsOfTheSettingsFileAreOneFile) {
     EXPECT_FALSE(dir.exists("User/Envset.ini"));
     EXPECT_FALSE(dir.exists("user"));
 }
+#endif
 
 class FilesTest : public ::testing::Test {
 protected:
-    LinuxPlatform platform;
+    NativePlatform platform;
     TempDir dir{"trellis-files"};
 };
 
 TEST_F(FilesTest, OpenExclusiveOpensOnlyExistingRegularFilesWithoutBlocking) {
     dir.write("plain.dat", "abc");
     dir.write("ReadOnly.dat", "abc");
-    ASSERT_EQ(::chmod(dir.at("ReadOnly.dat").c_str(), 0444), 0);
+    ASSERT_TRUE(setReadOnly(dir.at("ReadOnly.dat"), true));
     dir.makeDir("folder");
-    ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0644), 0);  // no writer: opening to read would block
-    ASSERT_EQ(::symlink(dir.at("plain.dat").c_str(), dir.at("link.dat").c_str()), 0);
     struct Case {
         std::string path;
         bool opens;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {dir.at("plain.dat"), true},
         {dir.path() + "\\PLAIN.DAT", true},
-        {dir.at("link.dat"), true},
         {dir.at("missing.dat"), false},
         {dir.at("folder"), false},
-        {dir.at("pipe"), false},
-        {"/dev/null", false},
+        // Refused even when the test runs with privileges that could write it.
+        {dir.at("ReadOnly.dat"), false},
     };
+#ifdef _WIN32
+    cases.push_back({"NUL", false});  // a device
+#else
+    ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0644), 0);  // no writer: opening to read would block
+    ASSERT_EQ(::symlink(dir.at("plain.dat").c_str(), dir.at("link.dat").c_str()), 0);
+    cases.push_back({dir.at("link.dat"), true});
+    cases.push_back({dir.at("pipe"), false});
+    cases.push_back({"/dev/null", false});
+#endif
     for (const auto& c : cases) EXPECT_EQ(platform.openExclusive(c.path.c_str()) != nullptr, c.opens) << c.path;
     EXPECT_EQ(platform.openExclusive(nullptr), nullptr);
-    // Refused even when the test runs with privileges that could write it.
-    EXPECT_EQ(platform.openExclusive(dir.at("ReadOnly.dat").c_str()), nullptr);
+    setReadOnly(dir.at("ReadOnly.dat"), false);
 }
 
 TEST_F(FilesTest, OpenExclusiveRefusesAFileHeldByAnotherOpener) {
@@ -110,6 +157,33 @@ TEST_F(FilesTest, OpenExclusiveRefusesAFileHeldByAnotherOpener) {
     }
     EXPECT_NE(platform.openExclusive(path.c_str()), nullptr);
 
+#ifdef _WIN32
+    // Share mode 0: a file that another opener has open, whatever sharing
+    // that opener allows, is refused ...
+    for (DWORD access : {static_cast<DWORD>(GENERIC_READ), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE)}) {
+        HANDLE other = ::CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(platform.openExclusive(path.c_str()), nullptr) << access;
+        ::CloseHandle(other);
+    }
+    // ... and while openExclusive holds it, no one else can open it.
+    auto held = platform.openExclusive(path.c_str());
+    ASSERT_NE(held, nullptr);
+    for (DWORD access : {static_cast<DWORD>(0), static_cast<DWORD>(GENERIC_READ)}) {
+        ::SetLastError(ERROR_SUCCESS);
+        HANDLE other = ::CreateFileA(path.c_str(), access == 0 ? FILE_READ_DATA : access, kShareAll,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(other, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (other != INVALID_HANDLE_VALUE) ::CloseHandle(other);
+    }
+    held.reset();
+    HANDLE after = ::CreateFileA(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(after, INVALID_HANDLE_VALUE) << "the handle must go with the file object";
+    if (after != INVALID_HANDLE_VALUE) ::CloseHandle(after);
+#else
     // Another process holds a lock on the file until told to let go.
     int ready[2], release[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -132,12 +206,13 @@ TEST_F(FilesTest, OpenExclusiveRefusesAFileHeldByAnotherOpener) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_NE(platform.openExclusive(path.c_str()), nullptr);
     for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+#endif
 }
 
 TEST_F(FilesTest, WritesSeeksAndFlushesInPlace) {
     dir.write("data.bin", "abcdef");
-    struct stat before;
-    ASSERT_EQ(::stat(dir.at("data.bin").c_str(), &before), 0);
+    const uint64_t before = fileId(dir.at("data.bin"));
+    ASSERT_NE(before, 0u);
     {
         auto f = platform.openExclusive(dir.at("data.bin").c_str());
         ASSERT_NE(f, nullptr);
@@ -154,9 +229,7 @@ TEST_F(FilesTest, WritesSeeksAndFlushesInPlace) {
         EXPECT_TRUE(f->write("", 0));
     }
     EXPECT_EQ(dir.read("data.bin"), std::string("XYcdZf\0!", 8));
-    struct stat after;
-    ASSERT_EQ(::stat(dir.at("data.bin").c_str(), &after), 0);
-    EXPECT_EQ(before.st_ino, after.st_ino) << "the file must be overwritten where it lies";
+    EXPECT_EQ(fileId(dir.at("data.bin")), before) << "the file must be overwritten where it lies";
 }
 
 TEST_F(FilesTest, DeleteAppendAndRead) {
@@ -185,10 +258,28 @@ TEST_F(FilesTest, DeleteAppendAndRead) {
     dir.write("empty.dat", "");
     EXPECT_TRUE(platform.readFile(dir.at("empty.dat").c_str(), bytes));
     EXPECT_EQ(bytes, "");
+    std::vector<std::string> bad = {dir.at("missing.dat"), dir.at("folder"), dir.at("nodir/x.dat")};
+#ifdef _WIN32
+    bad.push_back("NUL");
+    bad.push_back("CON");
+#else
     ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0644), 0);
-    for (const std::string& bad : {dir.at("missing.dat"), dir.at("folder"), dir.at("pipe")})
-        EXPECT_FALSE(platform.readFile(bad.c_str(), bytes)) << bad;
+    bad.push_back(dir.at("pipe"));
+    EXPECT_FALSE(platform.appendToFile(dir.at("pipe").c_str(), "y"));  // no reader: must not block
+#endif
+    for (const std::string& path : bad) {
+        bytes = "stale";
+        EXPECT_FALSE(platform.readFile(path.c_str(), bytes)) << path;
+    }
     EXPECT_FALSE(platform.readFile(nullptr, bytes));
+
+    // A read-only file is appended to by no one, and a folder is no file.
+    dir.write("ro.log", "x");
+    ASSERT_TRUE(setReadOnly(dir.at("ro.log"), true));
+    EXPECT_FALSE(platform.appendToFile(dir.at("ro.log").c_str(), "y"));
+    setReadOnly(dir.at("ro.log"), false);
+    EXPECT_EQ(dir.read("ro.log"), "x");
+    EXPECT_FALSE(platform.appendToFile(dir.at("folder").c_str(), "y"));
 }
 
 }  // namespace

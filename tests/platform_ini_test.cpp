@@ -1,20 +1,29 @@
-// INI files through the Linux platform, against real files: the Windows
-// profile-function semantics for reading and writing, line endings, atomic
-// replacement, and two processes writing one file at the same time.
+// INI files through the platform of the build, against real files: the
+// Windows profile-function semantics for reading and writing, line endings,
+// atomic replacement, and two processes writing one file at the same time.
+// On Windows the engine is also compared with the system's own profile
+// functions.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/ini_file.h"
-#include "platform/linux_platform.h"
+#include "platform/native_platform.h"
 #include "support/temp_dir.h"
 
 namespace trellis {
@@ -32,20 +41,18 @@ std::string withEol(const std::string& text, const std::string& eol) {
     return out;
 }
 
+// The names in a folder, sorted.
 std::vector<std::string> entries(const std::string& dir) {
     std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                names.push_back(e->d_name);
-        ::closedir(d);
-    }
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
 
 class IniTest : public ::testing::Test {
 protected:
-    LinuxPlatform platform;
+    NativePlatform platform;
     TempDir dir{"trellis-ini"};
 
     std::string file(const std::string& rel = "Env.ini") const { return dir.at(rel); }
@@ -68,6 +75,11 @@ const char* const kSample =
     "lone=\"\n"
     "half=\"abc\n"
     "mixed='abc\"\n"
+    "single='  padded  '\n"
+    "emptyQuotes=''\n"
+    "outside=  \"in\"  \n"
+    "triple='''\n"
+    "inner=a\"b\"c\n"
     "Dup=first\n"
     "dup=second\n"
     "empty=\n"
@@ -75,6 +87,10 @@ const char* const kSample =
     "\t Spaced Key \t= v \n"
     "\xB0\x61=lower trail\n"
     "no equals sign\n"
+    ";comment=semicolon\n"
+    "#hash=1\n"
+    "semi=v ; stays\n"
+    "ctl=\x0b\x1a v \x0c\n"
     "\n"
     "  [ main ]  \n"
     "Extra=from the second Main\n"
@@ -83,7 +99,13 @@ const char* const kSample =
     "[\xB0\x41SEC]\n"
     "k=dbcs A\n"
     "[Other]\n"
-    "Name=Beta\n";
+    "Name=Beta\n"
+    "[Open\n"
+    "k=in Other\n"
+    "[B]z]\n"
+    "k=bz\n"
+    "[]\n"
+    "k=empty name\n";
 
 TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
     struct Case {
@@ -100,6 +122,15 @@ TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
         {"Main", "lone", "\""},                   // one quote is not a pair
         {"Main", "half", "\"abc"},
         {"Main", "mixed", "'abc\""},
+        {"Main", "single", "  padded  "},         // single quotes too
+        {"Main", "emptyQuotes", ""},
+        {"Main", "outside", "in"},                // blanks go first, then the quotes
+        {"Main", "triple", "'"},
+        {"Main", "inner", "a\"b\"c"},
+        {"Main", ";comment", "semicolon"},        // comment-looking keys are keys
+        {"Main", "#hash", "1"},
+        {"Main", "semi", "v ; stays"},            // no comments after a value
+        {"Main", "ctl", "v"},                     // VT, FF and Ctrl-Z count as blanks
         {"Main", "dup", "first"},                 // first of duplicate keys
         {"Main", "empty", ""},                    // present but empty: not the default
         {"Main", "eq", "a=b"},
@@ -112,14 +143,22 @@ TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
         {"\xB0\x61SEC", "K", "dbcs a"},           // ASCII after the double-byte char folds
         {"\xB0\x41sec", "k", "dbcs A"},
         {"Other", "Name", "Beta"},
+        {"Other", "k", "in Other"},               // "[Open" without ']' is no header
+        {"Open", "k", "<def>"},
+        {"B]z", "k", "bz"},                       // a header ends at the last ']'
+        {"B", "k", "<def>"},
+        {"", "k", "empty name"},                  // "" is the "[]" section ...
+        {"", "orphan", "<def>"},                  // ... not the lines before the first
         {"Missing", "Name", "<def>"},
         {"Main", "Missing", "<def>"},
     };
-    for (const char* eol : {"\n", "\r\n"}) {
+    // Lines end at LF, CRLF or a lone CR (old Mac files).
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
         dir.write("Env.ini", withEol(kSample, eol));
         for (const auto& c : cases)
             EXPECT_EQ(get(c.section, c.key, file()), c.expect)
-                << "[" << c.section << "] " << c.key << (eol[0] == '\r' ? " CRLF" : " LF");
+                << "[" << c.section << "] " << c.key
+                << (eol[0] == '\r' ? (eol[1] ? " CRLF" : " CR") : " LF");
     }
     EXPECT_EQ(get("Main", "Name", file("Missing.ini")), "<def>");
     dir.makeDir("Folder.ini");
@@ -127,7 +166,7 @@ TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
 }
 
 TEST_F(IniTest, ReadCopiesAtMostSizeMinusOneBytes) {
-    dir.write("Env.ini", "[S]\r\nk=Alpha\r\n");
+    dir.write("Env.ini", "[S]\r\nk=Alpha\r\nq=\"Alpha\"\r\nh=\xC7\xD1\xB1\xDB\r\n");
     struct Case {
         const char* key;
         const char* def;
@@ -138,6 +177,13 @@ TEST_F(IniTest, ReadCopiesAtMostSizeMinusOneBytes) {
         {"k", "", 10, "Alpha"},   {"k", "", 6, "Alpha"},   {"k", "", 5, "Alph"},
         {"k", "", 2, "A"},        {"k", "", 1, ""},        {"none", "dflt  ", 10, "dflt"},
         {"none", "dflt", 3, "df"}, {"none", nullptr, 10, ""},
+        // A quoted value is cut after its quotes are gone.
+        {"q", "", 6, "Alpha"},    {"q", "", 5, "Alph"},    {"q", "", 2, "A"},
+        // So is a quoted default, after its trailing spaces.
+        {"none", "'dflt'  ", 10, "dflt"}, {"none", "\"dflt\"", 5, "dflt"},
+        {"none", "\"dflt", 10, "\"dflt"},
+        // The cut counts bytes, even through a double-byte character.
+        {"h", "", 4, "\xC7\xD1\xB1"}, {"h", "", 3, "\xC7\xD1"},
     };
     for (const auto& c : cases) {
         char buf[16];
@@ -161,14 +207,56 @@ TEST_F(IniTest, ListsSectionAndKeyNamesAsDoubleNulTerminatedLists) {
     EXPECT_EQ(std::string(buf, n + 1), std::string("A\0B\0a\0\0", 7));
     n = platform.iniGetString("a", nullptr, "", buf, sizeof buf, file().c_str());
     EXPECT_EQ(std::string(buf, n + 1), std::string("x\0y\0\0", 5));
-    // Cut short: size - 2 bytes and two NULs.
-    std::memset(buf, 'X', sizeof buf);
-    n = platform.iniGetString("A", nullptr, "", buf, 4, file().c_str());
-    EXPECT_EQ(n, 2u);
-    EXPECT_EQ(std::string(buf, 5), std::string("x\0\0\0X", 5));
+    // Cut short: size - 2 bytes and two NULs. A list that would fill the
+    // buffer exactly counts as cut short.
+    struct Cut {
+        const char* section;
+        uint32_t size;
+        uint32_t count;
+        std::string bytes;  // the buffer's first size + 1 bytes
+    };
+    const Cut cuts[] = {
+        {"A", 4, 2, std::string("x\0\0\0X", 5)},
+        {"A", 5, 3, std::string("x\0y\0\0X", 6)},   // "x\0y\0" and its NUL: exactly 5
+        {"A", 6, 4, std::string("x\0y\0\0XX", 7)},
+        {"A", 2, 0, std::string("\0\0X", 3)},
+        {"A", 1, 0, std::string("\0X", 2)},
+        {nullptr, 5, 3, std::string("A\0B\0\0X", 6)},
+        {nullptr, 6, 4, std::string("A\0B\0\0\0X", 7)},
+        {nullptr, 7, 5, std::string("A\0B\0a\0\0X", 8)},  // "A\0B\0a\0" and its NUL: exactly 7
+        {nullptr, 8, 6, std::string("A\0B\0a\0\0XX", 9)},
+    };
+    for (const auto& c : cuts) {
+        std::memset(buf, 'X', sizeof buf);
+        n = platform.iniGetString(c.section, nullptr, "", buf, c.size, file().c_str());
+        EXPECT_EQ(n, c.count) << (c.section ? c.section : "(sections)") << " size " << c.size;
+        EXPECT_EQ(std::string(buf, c.size + 1), c.bytes) << (c.section ? c.section : "(sections)")
+                                                        << " size " << c.size;
+    }
 }
 
-TEST_F(IniTest, GetIntReadsSignAndLeadingDigits) {
+TEST_F(IniTest, ListsLeaveOutWhatIsNoName) {
+    dir.write("Env.ini",
+              "orphan=1\n[]\ne=1\n[ ]\n[S]\nx=1\nalone\n;comment=1\n #hash=2\n[T]\n");
+    char buf[64];
+    // Empty section names would end the list early; keys without '=' and
+    // comment lines are no keys.
+    uint32_t n = platform.iniGetString(nullptr, nullptr, "", buf, sizeof buf, file().c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("S\0T\0\0", 5));
+    n = platform.iniGetString("S", nullptr, "", buf, sizeof buf, file().c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("x\0#hash\0\0", 9));
+    // A section without keys, or none at all, gives the default, like a
+    // missing key; a file without sections gives an empty list.
+    n = platform.iniGetString("T", nullptr, "dflt  ", buf, sizeof buf, file().c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("dflt\0", 5));
+    n = platform.iniGetString("Missing", nullptr, "dflt", buf, sizeof buf, file().c_str());
+    EXPECT_EQ(std::string(buf, n + 1), std::string("dflt\0", 5));
+    std::memset(buf, 'X', sizeof buf);
+    n = platform.iniGetString(nullptr, nullptr, "dflt", buf, sizeof buf, file("Missing.ini").c_str());
+    EXPECT_EQ(std::string(buf, n + 2), std::string("\0X", 2));
+}
+
+TEST_F(IniTest, GetIntReadsSignBasePrefixAndLeadingDigits) {
     struct Case {
         const char* value;  // nullptr: key missing
         int32_t expect;
@@ -176,8 +264,19 @@ TEST_F(IniTest, GetIntReadsSignAndLeadingDigits) {
     const Case cases[] = {
         {"42", 42},      {"42A9", 42},         {"B4", 0},
         {"-7", -7},      {"+5", 5},            {" 12 ", 12},
-        {"\"15\"", 15},  {"-", 0},             {"", -99},
+        {"\"15\"", 15},  {"'16'", 16},         {"' 17'", 17},
+        {"''", -99},     {"-", 0},             {"", -99},
+        {"+-5", 0},      {"- 5", 0},           {"3.9", 3},
         {nullptr, -99},  {"99999999999", 1215752191},  // wraps at 32 bits
+        {"2147483648", INT32_MIN},             {"-2147483649", INT32_MAX},
+        {"4294967297", 1},
+        // Base prefixes, as the system's conversion reads them.
+        {"0x10", 16},    {"0X1f", 31},         {"-0x10", -16},
+        {"0b101", 5},    {"0o17", 15},         {"0B1", 0},
+        {"0O7", 0},      {"0x", 0},            {"0xG", 0},
+        // Only the first 29 bytes count.
+        {"0000000000000000000000000123", 123},   // 28 bytes
+        {"0000000000000000000000000001234", 12},   // 31 bytes
     };
     for (const auto& c : cases) {
         std::string text = "[S]\r\n";
@@ -276,13 +375,18 @@ TEST_F(IniTest, WriteRefusesBadArgumentsAndNonFiles) {
     EXPECT_FALSE(platform.iniWriteString("S\r\n[T]", "k", "v", path.c_str()));
     EXPECT_FALSE(platform.iniWriteString("S", "k\nx", "v", path.c_str()));
     EXPECT_FALSE(platform.iniWriteString("S", "k", "v", file("Folder.ini").c_str()));
-    // A FIFO is neither read nor written, and nothing waits for a writer.
-    ASSERT_EQ(::mkfifo(file("Pipe.ini").c_str(), 0644), 0);
-    EXPECT_FALSE(platform.iniWriteString("S", "k", "v", file("Pipe.ini").c_str()));
-    EXPECT_EQ(get("S", "k", file("Pipe.ini")), "<def>");
     EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=v\r\n");
 }
 
+#ifndef _WIN32
+// FIFOs exist on POSIX file systems only.
+TEST_F(IniTest, AFifoIsNeitherReadNorWrittenAndNothingWaitsForAWriter) {
+    ASSERT_EQ(::mkfifo(file("Pipe.ini").c_str(), 0644), 0);
+    EXPECT_FALSE(platform.iniWriteString("S", "k", "v", file("Pipe.ini").c_str()));
+    EXPECT_EQ(get("S", "k", file("Pipe.ini")), "<def>");
+}
+
+// POSIX permission bits and open descriptors; the Windows form is below.
 TEST_F(IniTest, WriteReplacesTheFileKeepingItsModeAndLeavesNoTemporaryFile) {
     dir.write("Env.ini", "[S]\r\nk=v\r\n");
     ASSERT_EQ(::chmod(file().c_str(), 0640), 0);
@@ -304,6 +408,7 @@ TEST_F(IniTest, WriteReplacesTheFileKeepingItsModeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(get("S", "k", file()), "19");
 }
 
+// Symbolic links are a POSIX matter here.
 TEST_F(IniTest, WriteThroughASymbolicLinkChangesTheFileItLeadsTo) {
     dir.write("real/Env.ini", "[S]\nk=v\n");
     ASSERT_EQ(::symlink(dir.at("real/Env.ini").c_str(), file("Link.ini").c_str()), 0);
@@ -314,42 +419,126 @@ TEST_F(IniTest, WriteThroughASymbolicLinkChangesTheFileItLeadsTo) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(entries(dir.at("real")), std::vector<std::string>{"Env.ini"});
 }
+#else
+// The identity of the file at path (volume and file index), or 0.
+uint64_t fileIndex(const std::string& path) {
+    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
+    ::CloseHandle(h);
+    return ok ? (static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) ^
+                    (static_cast<uint64_t>(info.dwVolumeSerialNumber) << 48)
+              : 0;
+}
+
+TEST_F(IniTest, WriteReplacesTheFileKeepingItsAttributesAndLeavesNoTemporaryFile) {
+    dir.write("Env.ini", "[S]\r\nk=v\r\n");
+    ASSERT_TRUE(::SetFileAttributesA(file().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    // A new file takes the old one's place: a reader sees one or the other.
+    const uint64_t before = fileIndex(file());
+    ASSERT_NE(before, 0u);
+    ASSERT_TRUE(platform.iniWriteString("S", "k", "first", file().c_str()));
+    EXPECT_NE(fileIndex(file()), before);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(platform.iniWriteString("S", "k", std::to_string(i).c_str(), file().c_str())) << i;
+    EXPECT_EQ(::GetFileAttributesA(file().c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
+    EXPECT_EQ(get("S", "k", file()), "19");
+}
+
+// Windows refuses to replace a file that any handle has open, whatever
+// sharing it allowed. A program that keeps the file open does not make the
+// write fail: after a short wait it goes over the old file where it lies,
+// as the system's own profile functions always write.
+TEST_F(IniTest, WriteSucceedsWhileAnotherProgramKeepsTheFileOpen) {
+    dir.write("Env.ini", "[S]\r\nk=v\r\n");
+    HANDLE reader = ::CreateFileA(file().c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const uint64_t before = fileIndex(file());
+    EXPECT_TRUE(platform.iniWriteString("S", "k", "changed", file().c_str()));
+    EXPECT_TRUE(platform.iniWriteString("S", "n", "1", file().c_str()));
+    char seen[64] = {};
+    DWORD n = 0;
+    EXPECT_TRUE(::ReadFile(reader, seen, sizeof seen - 1, &n, nullptr));
+    EXPECT_STREQ(seen, "[S]\r\nk=changed\r\nn=1\r\n");
+    ::CloseHandle(reader);
+    EXPECT_EQ(fileIndex(file()), before);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
+
+    // A program that allowed no writing keeps the file as it is.
+    HANDLE locker = ::CreateFileA(file().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(locker, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform.iniWriteString("S", "k", "refused", file().c_str()));
+    ::CloseHandle(locker);
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=changed\r\nn=1\r\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
+}
+
+TEST_F(IniTest, WriteRefusesAReadOnlyFileAndLeavesItWhole) {
+    dir.write("Env.ini", "[S]\r\nk=v\r\n");
+    ASSERT_TRUE(::SetFileAttributesA(file().c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(platform.iniWriteString("S", "k", "new", file().c_str()));
+    EXPECT_FALSE(platform.iniWriteString("S", nullptr, nullptr, file().c_str()));
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
+    ::SetFileAttributesA(file().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#endif
 
 // Two processes write different keys of one file at the same time, many times
 // over, while this process keeps reading it: every key of both survives, and
-// no read ever sees a half-written file.
+// no read ever sees a half-written file. The writers are a small program of
+// the test build that writes through the platform of the build.
+// The writer program of the test build. Under Wine the build's own paths are
+// POSIX paths, so on Windows it is found beside this test program.
+std::string writerProgram() {
+#ifdef _WIN32
+    NativePlatform platform;
+    const std::string self = platform.modulePath();
+    return self.substr(0, self.find_last_of("\\/") + 1) +
+           std::filesystem::path(TRELLIS_PLATFORM_INI_WRITER).filename().string();
+#else
+    return TRELLIS_PLATFORM_INI_WRITER;
+#endif
+}
+
 TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
     const std::string path = file("Shared.ini");
     dir.write("Shared.ini", "[Fixed]\r\nsentinel=1\r\n");
+    TempDir results("trellis-ini-results");
     const int kWrites = 150;
 
-    std::vector<pid_t> writers;
+    std::vector<int64_t> writers;
     for (int w = 0; w < 2; ++w) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            LinuxPlatform own;
-            int failures = 0;
-            for (int i = 0; i < kWrites; ++i) {
-                std::string key = "W" + std::to_string(w) + "_" + std::to_string(i);
-                if (!own.iniWriteString("Race", key.c_str(), std::to_string(i * 7 + w).c_str(),
-                                        path.c_str()))
-                    ++failures;
-            }
-            ::_exit(failures == 0 ? 0 : 1);
-        }
-        writers.push_back(pid);
+        int64_t h = platform.startProcess(
+            writerProgram(),
+            {path, std::to_string(w), std::to_string(kWrites), results.at("writer" + std::to_string(w))});
+        ASSERT_GT(h, 0) << writerProgram();
+        writers.push_back(h);
     }
 
-    int torn = 0;
-    std::vector<int> status(writers.size(), -1);
-    for (size_t left = writers.size(); left > 0;) {
+    int torn = 0, reads = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    std::vector<bool> ended(writers.size(), false);
+    for (size_t left = writers.size(); left > 0 && std::chrono::steady_clock::now() < deadline;) {
+        ++reads;
         if (platform.iniGetInt("Fixed", "sentinel", 0, path.c_str()) != 1) ++torn;
         for (size_t i = 0; i < writers.size(); ++i)
-            if (status[i] == -1 && ::waitpid(writers[i], &status[i], WNOHANG) == writers[i]) --left;
+            if (!ended[i] && platform.waitProcess(writers[i], 0)) {
+                ended[i] = true;
+                --left;
+            }
     }
-    EXPECT_EQ(torn, 0);
-    for (int s : status) EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << "a write failed";
+    ASSERT_EQ(std::count(ended.begin(), ended.end(), true), 2) << "the writers did not end";
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    // Each writer notes how many of its writes failed.
+    for (int w = 0; w < 2; ++w) EXPECT_EQ(results.read("writer" + std::to_string(w)), "0") << w;
 
     for (int w = 0; w < 2; ++w)
         for (int i = 0; i < kWrites; ++i) {
@@ -358,6 +547,388 @@ TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
         }
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Shared.ini"});
 }
+
+#ifdef _WIN32
+// ---- the engine against the system's own profile functions ------------------
+//
+// The same files and look-ups go through the shared INI engine (the
+// platform's iniGetString / iniGetInt / iniWriteString) and through
+// GetPrivateProfileStringA / GetPrivateProfileIntA / WritePrivateProfileStringA
+// of the system, and the answers must be the same. Under Wine the system's
+// functions are Wine's; the few places where Wine is known to answer
+// differently from Windows (name lists cut short, a cut through a double-byte
+// character) are left out of the comparison and checked on both platforms by
+// the tests above with the documented answer.
+
+// One look-up: a null section asks for the section names, a null key for the
+// key names of the section. Wine cuts a value (or default) in quotes one byte
+// short whenever the buffer has no room for the closing quote too, so
+// buffers up to the answer's size are not tried for those.
+struct Lookup {
+    const char* section;
+    const char* key;
+    const char* def;
+    bool quoted = false;
+};
+
+struct OracleSample {
+    const char* name;
+    std::string text;  // "\n" line ends; each sample is also tried with CRLF
+    std::vector<Lookup> lookups;
+};
+
+const char* const kDef = "<def>";
+
+std::vector<OracleSample> oracleSamples() {
+    return {
+        {"quotes",
+         "[Q]\n"
+         "single='x'\n"
+         "double=\"x\"\n"
+         "mixed1='x\"\n"
+         "mixed2=\"x'\n"
+         "open1=\"x\n"
+         "open2='x\n"
+         "close1=x\"\n"
+         "close2=x'\n"
+         "empty1=''\n"
+         "empty2=\"\"\n"
+         "lone1=\"\n"
+         "lone2='\n"
+         "padded=\"  in  \"\n"
+         "outside=  ' in '  \n"
+         "inner=a\"b\"c\n"
+         "twice=\"a\"b\"\n"
+         "triple='''\n",
+         {{"Q", "single", kDef, true}, {"Q", "double", kDef, true}, {"Q", "mixed1", kDef, true},
+          {"Q", "mixed2", kDef, true}, {"Q", "open1", kDef},  {"Q", "open2", kDef},
+          {"Q", "close1", kDef}, {"Q", "close2", kDef}, {"Q", "empty1", kDef, true},
+          {"Q", "empty2", kDef, true}, {"Q", "lone1", kDef},  {"Q", "lone2", kDef},
+          {"Q", "padded", kDef, true}, {"Q", "outside", kDef, true}, {"Q", "inner", kDef},
+          {"Q", "twice", kDef, true},  {"Q", "triple", kDef, true}, {"Q", nullptr, kDef}}},
+        {"blanks",
+         "[ Sec ]\n"
+         " key1 = v1 \n"
+         "\tkey2\t=\tv2\t\n"
+         "key 3=v  3\n"
+         "key4=\t\n"
+         "[\tTab\t]\n"
+         "k=tab\n"
+         "  [Lead]\n"
+         "k=lead\n"
+         "[Open\n"
+         "k=open\n"
+         "[B]z]\n"
+         "k=bz\n"
+         "[C]tail\n"
+         "k=ctail\n",
+         {{"Sec", "key1", kDef},   {" Sec ", "KEY1", kDef}, {"Sec", "key2", kDef},
+          {"Sec", "key 3", kDef},  {"Sec", "key  3", kDef}, {"Sec", "key4", kDef},
+          {"Tab", "k", kDef},      {"Lead", "k", kDef},     {"Open", "k", kDef},
+          {"[Open", "k", kDef},    {"B", "k", kDef},        {"B]z", "k", kDef},
+          {"C", "k", kDef},        {"Lead", "[Open", kDef}, {nullptr, nullptr, kDef},
+          {"Sec", nullptr, kDef},  {"Lead", nullptr, kDef}, {"B]z", nullptr, kDef},
+          {"C", nullptr, kDef}}},
+        {"comments",
+         ";key=top\n"
+         "[C]\n"
+         ";key=semicolon\n"
+         "#key=hash\n"
+         "key=real ; not a comment\n"
+         " ;k2=v\n"
+         "[;S]\n"
+         "k=x\n",
+         {{"C", ";key", kDef}, {"C", "#key", kDef}, {"C", "key", kDef}, {"C", ";k2", kDef},
+          {";S", "k", kDef},   {"C", nullptr, kDef},  {nullptr, nullptr, kDef}}},
+        {"duplicates",
+         "[D]\n"
+         "a=1\n"
+         "A=2\n"
+         "[d]\n"
+         "a=3\n"
+         "b=4\n"
+         "[E]\n"
+         "[D]\n"
+         "c=5\n",
+         {{"D", "a", kDef}, {"d", "b", kDef}, {"D", "c", kDef}, {"E", "a", kDef},
+          {"D", nullptr, kDef}, {"E", nullptr, kDef}, {nullptr, nullptr, kDef}}},
+        {"no final line break", "[M]\nfirst=1\nlast=end", {{"M", "last", kDef}, {"M", nullptr, kDef}}},
+        {"no final line break after a section", "[M]\nk=v\n[N]",
+         {{"N", "k", kDef}, {nullptr, nullptr, kDef}}},
+        {"empty values and keys without '='",
+         "[E]\n"
+         "empty=\n"
+         "blank=   \n"
+         "alone\n"
+         "  spaced alone  \n"
+         "=nokey\n"
+         "after=1\n",
+         {{"E", "empty", kDef},   {"E", "empty", ""},     {"E", "empty", nullptr},
+          {"E", "blank", kDef},   {"E", "alone", kDef},   {"E", "spaced alone", kDef},
+          {"E", "after", kDef},   {"E", nullptr, kDef}}},
+        {"defaults",
+         "[S]\nk=v\n[Empty]\n",
+         {{"S", "none", "dflt   "}, {"S", "none", "  lead"}, {"S", "none", "a b  "},
+          {"S", "none", "tab\t"},   {"S", "none", nullptr},  {"S", "none", ""},
+          {"S", "none", "'q'", true}, {"S", "none", "\"q\"", true},  {"X", "k", "other"},
+          {"Empty", nullptr, "dflt"}, {"X", nullptr, "dflt"}, {"X", nullptr, nullptr}}},
+        {"long values",
+         "[L]\nten=abcdefghij\nquoted=\"abcdefghij\"\nlong=" + std::string(300, 'x') + "\n",
+         {{"L", "ten", kDef}, {"L", "quoted", kDef, true}, {"L", "long", kDef}}},
+        {"integers",
+         "[I]\n"
+         "p=+5\n"
+         "n=-5\n"
+         "s= 42\n"
+         "a=42A9\n"
+         "b=B4\n"
+         "h=0x10\n"
+         "big=2147483648\n"
+         "nbig=-2147483649\n"
+         "u=4294967297\n"
+         "e=\n"
+         "q=\"7\"\n"
+         "sq='8'\n"
+         "sp=' 9'\n"
+         "ms=- 5\n"
+         "pm=+-5\n"
+         "t=\t12\n"
+         "z=000000000000000000000000123\n"
+         "dec=3.9\n"
+         "H=0X1f\n"
+         "bin=0b101\n"
+         "oct=0o17\n"
+         "B2=0B1\n"
+         "nh=-0x10\n"
+         "x=0x\n"
+         "cut=0000000000000000000000000001234\n"
+         "ctl=\x1a 6\x1a\n",
+         {{"I", "p", kDef},   {"I", "n", kDef},  {"I", "s", kDef},    {"I", "a", kDef},
+          {"I", "b", kDef},   {"I", "h", kDef},  {"I", "big", kDef},  {"I", "nbig", kDef},
+          {"I", "u", kDef},   {"I", "e", kDef},  {"I", "q", kDef, true},    {"I", "sq", kDef, true},
+          {"I", "sp", kDef, true},  {"I", "ms", kDef}, {"I", "pm", kDef},   {"I", "t", kDef},
+          {"I", "z", kDef},   {"I", "dec", kDef}, {"I", "missing", kDef}, {"I", "H", kDef},
+          {"I", "bin", kDef}, {"I", "oct", kDef}, {"I", "B2", kDef},  {"I", "nh", kDef},
+          {"I", "x", kDef},   {"I", "cut", kDef}, {"I", "ctl", kDef}}},
+        {"letter case and Korean names",
+         "[MiXeD]\nKeY=v\n[\xC7\xD1\xB1\xDB]\n\xC7\xD1=\xB1\xDB\xC0\xDA\n\xB0\x61=lower trail\n"
+         "Ab\xB0\x41=upper trail\n",
+         {{"mixed", "key", kDef},
+          {"MIXED", "KEY", kDef},
+          {"MiXeD", "kEy", kDef},
+          {"\xC7\xD1\xB1\xDB", "\xC7\xD1", kDef},
+          {"\xC7\xD1\xB1\xDB", "\xB0\x61", kDef},
+          {"\xC7\xD1\xB1\xDB", "\xB0\x41", kDef},
+          {"\xC7\xD1\xB1\xDB", "aB\xB0\x41", kDef},
+          {"\xC7\xD1\xB1\xDB", "AB\xB0\x61", kDef},
+          {"\xC7\xD1\xB1\xDB", nullptr, kDef},
+          {nullptr, nullptr, kDef}}},
+        // Wine reads the lines before the first section as a section named
+        // "", Windows looks for "" in a "[]" section (checked above): no
+        // look-up of "" here.
+        {"orphans and empty section names",
+         "orphan=1\n"
+         "[]\n"
+         "e=2\n"
+         "[ ]\n"
+         "f=3\n"
+         "[A]\n"
+         "x=1\n",
+         {{"A", "x", kDef}, {"A", "orphan", kDef}, {nullptr, nullptr, kDef}}},
+        {"old Mac line ends", "[R]\ra=1\rb=2\r[T]\rc=3\r",
+         {{"R", "a", kDef}, {"R", "b", kDef}, {"T", "c", kDef}, {"R", nullptr, kDef},
+          {nullptr, nullptr, kDef}}},
+        {"empty file", "", {{"S", "k", kDef}, {"S", nullptr, kDef}, {nullptr, nullptr, kDef}}},
+    };
+}
+
+std::string hex(const std::string& bytes) {
+    std::string out;
+    char b[8];
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            out += b;
+        }
+    }
+    return out;
+}
+
+std::string show(const char* s) { return s == nullptr ? "(null)" : "\"" + hex(s) + "\""; }
+
+class IniOracleTest : public IniTest {
+protected:
+    int serial = 0;
+
+    // Writes text to a file of its own: the system keeps recently read
+    // profile files in a cache by name, so each text gets a new name.
+    std::string sampleFile(const std::string& text) {
+        const std::string rel = "oracle" + std::to_string(serial++) + ".ini";
+        dir.write(rel, text);
+        return file(rel);
+    }
+
+    // The answer of one read: the count and the bytes the caller may use.
+    struct Answer {
+        uint32_t count;
+        std::string bytes;
+        bool operator==(const Answer& o) const { return count == o.count && bytes == o.bytes; }
+    };
+
+    // Reads through the engine (system == false) or the system. The bytes
+    // compared are the count's worth and the NUL after them (for a whole
+    // name list, its final NUL). Nothing may be written past size.
+    Answer read(bool system, const Lookup& l, uint32_t size, const std::string& path, bool& overrun) {
+        std::vector<char> buf(size + 16, 'X');
+        uint32_t n = system ? ::GetPrivateProfileStringA(l.section, l.key, l.def, buf.data(), size,
+                                                         path.c_str())
+                            : platform.iniGetString(l.section, l.key, l.def, buf.data(), size,
+                                                    path.c_str());
+        overrun = overrun || std::any_of(buf.begin() + size, buf.end(), [](char c) { return c != 'X'; });
+        if (size == 0) return {n, std::string(buf.data(), 4)};
+        return {n, std::string(buf.data(), std::min<size_t>(n + 1, size))};
+    }
+
+    std::string describe(const Answer& a) { return std::to_string(a.count) + " \"" + hex(a.bytes) + "\""; }
+};
+
+TEST_F(IniOracleTest, ReadsAnswerAsTheSystemsProfileFunctions) {
+    for (const auto& sample : oracleSamples()) {
+        for (const char* eol : {"\n", "\r\n"}) {
+            const std::string text = withEol(sample.text, eol);
+            if (eol[0] == '\r' && text == sample.text) continue;
+            const std::string path = sampleFile(text);
+            for (const auto& l : sample.lookups) {
+                const std::string where = std::string(sample.name) + (eol[0] == '\r' ? " CRLF" : " LF") +
+                                          ": [" + show(l.section) + "] " + show(l.key) + " def " +
+                                          show(l.def);
+                bool ignored = false;
+                const Answer whole = read(true, l, 1024, path, ignored);
+                const bool list = l.section == nullptr || l.key == nullptr;
+                const bool wide = std::any_of(whole.bytes.begin(), whole.bytes.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+                for (uint32_t size : {1024u, 0u, 1u, 2u, 3u, 5u, whole.count, whole.count + 1,
+                                      whole.count + 2, whole.count + 3}) {
+                    if (size > 1024) continue;
+                    // Wine cuts a name list short without its second NUL (and
+                    // a list of section names that just fits not at all), and
+                    // an over-long value through a double-byte character
+                    // with a stray byte; Windows does neither (see the tests
+                    // above), so those sizes are not compared.
+                    const bool cut = size > 0 && size <= whole.count;
+                    const bool full = size > 0 && size <= whole.count + 1;  // no room to spare
+                    if ((list && full) || (cut && wide) || (l.quoted && full)) continue;
+                    bool engineOverrun = false, systemOverrun = false;
+                    const Answer mine = read(false, l, size, path, engineOverrun);
+                    const Answer theirs = read(true, l, size, path, systemOverrun);
+                    EXPECT_TRUE(mine == theirs) << where << " size " << size << "\n  engine "
+                                                << describe(mine) << "\n  system " << describe(theirs);
+                    EXPECT_FALSE(engineOverrun) << where << " size " << size;
+                }
+                if (l.section != nullptr && l.key != nullptr)
+                    for (int32_t def : {-99, 0, 7}) {
+                        const int32_t mine = platform.iniGetInt(l.section, l.key, def, path.c_str());
+                        const int32_t theirs = static_cast<int32_t>(
+                            ::GetPrivateProfileIntA(l.section, l.key, def, path.c_str()));
+                        EXPECT_EQ(mine, theirs) << where << " as an integer, default " << def;
+                    }
+            }
+        }
+    }
+}
+
+TEST_F(IniOracleTest, MissingFilesAndFoldersGiveWhatTheSystemGives) {
+    dir.makeDir("Folder.ini");
+    for (const std::string& path : {file("Missing.ini"), file("Folder.ini"), file("NoDir/x.ini")}) {
+        for (const Lookup& l : {Lookup{"S", "k", kDef}, Lookup{"S", nullptr, kDef},
+                                Lookup{nullptr, nullptr, kDef}, Lookup{"S", "k", nullptr}}) {
+            bool overrun = false;
+            const Answer mine = read(false, l, 64, path, overrun);
+            const Answer theirs = read(true, l, 64, path, overrun);
+            EXPECT_TRUE(mine == theirs) << path << " [" << show(l.section) << "] " << show(l.key)
+                                        << "\n  engine " << describe(mine) << "\n  system "
+                                        << describe(theirs);
+        }
+        EXPECT_EQ(platform.iniGetInt("S", "k", 5, path.c_str()),
+                  static_cast<int32_t>(::GetPrivateProfileIntA("S", "k", 5, path.c_str())));
+    }
+}
+
+// Writes compared: each starting file is written by the engine and by the
+// system with the same arguments; every look-up of the results must agree,
+// and, for files in the system's own layout (CRLF, no blanks around names),
+// so must the bytes.
+TEST_F(IniOracleTest, WritesGiveTheFilesTheSystemsWriteGives) {
+    struct Write {
+        const char* name;
+        const char* before;  // nullptr: no file
+        const char* section;
+        const char* key;
+        const char* value;
+        bool sameBytes;
+    };
+    const char* const plain = "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n";
+    const Write writes[] = {
+        {"add a key to an existing section", plain, "A", "new", "v", true},
+        {"add a key to the last section", plain, "b", "new", "v", true},
+        {"change a key", plain, "a", "X", "changed", true},
+        {"change a key to empty", plain, "A", "y", "", true},
+        {"new section at the end", plain, "C", "k", "v", true},
+        {"delete a key", plain, "A", "x", nullptr, true},
+        {"delete the last key of a section", plain, "B", "z", nullptr, true},
+        {"delete a missing key", plain, "A", "nope", nullptr, true},
+        {"delete a section", plain, "A", nullptr, nullptr, true},
+        {"delete the last section", plain, "b", nullptr, "ignored", true},
+        {"delete a missing section", plain, "Q", nullptr, nullptr, true},
+        {"new file", nullptr, "S", "k", "v", true},
+        {"value with blanks and quotes", plain, "A", "q", " \"quoted\" ", false},
+        {"Korean names and value", plain, "\xC7\xD1\xB1\xDB", "\xC7\xD1", "\xB1\xDB\xC0\xDA", true},
+        {"LF file", "[A]\nx=1\n[B]\nz=3\n", "A", "new", "v", false},
+        {"blanks around names", "[ A ]\n x = 1 \n", "A", "x", "2", false},
+        {"duplicate sections", "[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n", "A", "y", "3", false},
+        {"file without final line break", "[A]\r\nx=1", "A", "y", "2", false},
+        {"comment lines kept", "; head\r\n[A]\r\n;x=0\r\nx=1\r\n", "A", "x", "5", false},
+    };
+    // Every section, key and value of a file, as the engine reads them.
+    auto contents = [&](const std::string& text) {
+        const std::string path = sampleFile(text);
+        std::string out;
+        std::vector<char> sections(8192), keys(8192), value(1024);
+        uint32_t n = platform.iniGetString(nullptr, nullptr, "", sections.data(), 8192, path.c_str());
+        for (const char* s = sections.data(); s < sections.data() + n; s += std::strlen(s) + 1) {
+            out += "[" + std::string(s) + "]";
+            uint32_t kn = platform.iniGetString(s, nullptr, "", keys.data(), 8192, path.c_str());
+            for (const char* k = keys.data(); k < keys.data() + kn; k += std::strlen(k) + 1) {
+                platform.iniGetString(s, k, "<none>", value.data(), 1024, path.c_str());
+                out += " " + std::string(k) + "=" + value.data() + ";";
+            }
+        }
+        return hex(out);
+    };
+    for (const auto& w : writes) {
+        const std::string mineRel = "mine" + std::to_string(serial) + ".ini";
+        const std::string theirsRel = "theirs" + std::to_string(serial++) + ".ini";
+        if (w.before != nullptr) {
+            dir.write(mineRel, w.before);
+            dir.write(theirsRel, w.before);
+        }
+        const bool mineOk = platform.iniWriteString(w.section, w.key, w.value, file(mineRel).c_str());
+        const bool theirsOk =
+            ::WritePrivateProfileStringA(w.section, w.key, w.value, file(theirsRel).c_str()) != 0;
+        EXPECT_EQ(mineOk, theirsOk) << w.name;
+        // All null: the system writes back what it keeps in its cache.
+        ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, file(theirsRel).c_str());
+        const std::string mine = dir.read(mineRel), theirs = dir.read(theirsRel);
+        if (w.sameBytes) {
+            EXPECT_EQ(hex(mine), hex(theirs)) << w.name;
+        }
+        EXPECT_EQ(contents(mine), contents(theirs))
+            << w.name << "\n  engine file \"" << hex(mine) << "\"\n  system file \"" << hex(theirs) << "\"";
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace trellis

@@ -1,8 +1,10 @@
 // INI text handling with the semantics of the Windows profile functions:
-// case-insensitive section and key names (ASCII letters only), trimmed names
-// and values, matching double quotes stripped from a value, the first of
-// duplicate keys wins, CRLF and LF files both read, the file's own line ending
-// kept on rewrite.
+// lines end at CRLF, LF or a lone CR; section and key names compare
+// case-insensitively (ASCII letters only) and, like values, lose the blanks
+// around them; a section header runs from '[' to the last ']' of its line;
+// the first matching section and the first matching key decide; a value in
+// matching quotes, single or double, loses them; the file's own line ending
+// is kept on rewrite.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +14,19 @@
 
 namespace trellis::ini {
 
-// The value of key in section, or nothing when either is missing.
+// The value of key in section, its enclosing quotes removed, or nothing when
+// the section or the key is missing or the key's line has no '='.
 std::optional<std::string> lookup(const std::string& text, const char* section, const char* key);
 
-// The key names of the first matching section, or the section names when
-// section is null.
+// The key names of the first matching section (lines with '=' only, and no
+// name that begins with ';'), or the non-empty section names when section is
+// null.
 std::vector<std::string> names(const std::string& text, const char* section);
+
+// A value as the profile functions hand it out: when it begins and ends
+// with the same quote character, single or double, and is at least two
+// bytes long, without those two quotes.
+std::string unquote(const std::string& value);
 
 // The text after writing key=value into section. A null key removes the whole
 // section, a null value removes the key. A missing section is added at the end,
@@ -27,8 +36,11 @@ std::vector<std::string> names(const std::string& text, const char* section);
 std::string update(const std::string& text, bool existed, const char* section, const char* key,
                    const char* value);
 
-// Reads an optional sign and the leading decimal digits of text ("42A9" is
-// 42, "B4" is 0).
+// The integer of a value as GetPrivateProfileInt reads it: only its first 29
+// bytes count; leading control characters and blanks are skipped, then an
+// optional sign, a base prefix ("0x" or "0X" hexadecimal, "0o" octal, "0b"
+// binary; decimal otherwise) and the digits of that base up to the first
+// other character ("42A9" is 42, "B4" is 0). Wraps at 32 bits.
 int32_t parseInt(const std::string& text);
 
 }  // namespace trellis::ini

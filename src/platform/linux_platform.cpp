@@ -400,9 +400,16 @@ bool LinuxPlatform::deleteFile(const char* path) {
 
 bool LinuxPlatform::appendToFile(const char* path, const std::string& bytes) {
     if (path == nullptr) return false;
-    int fd = ::open(mapPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Only a regular file that may be written; as for openExclusive, a file
+    // without any write permission stands for a Windows read-only file, and
+    // O_NONBLOCK keeps a FIFO without a reader from blocking the open.
+    int fd = ::open(mapPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0644);
     if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
+              ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+              writeAll(fd, bytes.data(), bytes.size());
     return (::close(fd) == 0) && ok;
 }
 

@@ -5,40 +5,61 @@
 #include "platform/ini_file.h"
 
 namespace trellis {
+namespace {
+
+// Copies text into out as a string read: at most size - 1 bytes and a NUL.
+uint32_t copyOut(const std::string& text, char* out, uint32_t size) {
+    const uint32_t n = text.size() < size - 1 ? static_cast<uint32_t>(text.size()) : size - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+// The default as the profile functions use it: trailing spaces removed, and
+// enclosing quotes like a value's.
+std::string defaultValue(const char* def) {
+    std::string value = def != nullptr ? def : "";
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    return ini::unquote(value);
+}
+
+}  // namespace
 
 uint32_t ProfilePlatform::iniGetString(const char* section, const char* key, const char* def,
                                        char* out, uint32_t size, const char* file) {
     if (out == nullptr || size == 0) return 0;
-    std::string text, value;
-    bool have = file != nullptr && readFile(file, text);
+    std::string text;
+    const bool have = file != nullptr && readFile(file, text);
     if (section == nullptr || key == nullptr) {
-        // Name lists: each name NUL-terminated, the list ended by a second NUL.
+        // Name lists: each name NUL-terminated, the list ended by a second
+        // NUL. A list without a byte to spare counts as cut short, which
+        // keeps size - 2 bytes and two NULs.
         std::string list;
         if (have)
             for (const auto& n : ini::names(text, section)) list += n + '\0';
-        uint32_t n = static_cast<uint32_t>(list.size());
+        if (list.empty()) {
+            // No key in the section (or no section): the default, as for a
+            // missing key. No section in the file: an empty text.
+            if (section != nullptr) return copyOut(defaultValue(def), out, size);
+            out[0] = '\0';
+            return 0;
+        }
         if (size < 2) {
             out[0] = '\0';
             return 0;
         }
-        if (n > size - 1) n = size - 2;
+        uint32_t n = static_cast<uint32_t>(list.size());
+        if (n > size - 2) {
+            n = size - 2;
+            out[n + 1] = '\0';
+        }
         std::memcpy(out, list.data(), n);
         out[n] = '\0';
-        if (n + 1 < size) out[n + 1] = '\0';
         return n;
     }
     std::optional<std::string> found;
     if (have) found = ini::lookup(text, section, key);
-    if (found) {
-        value = *found;
-    } else {
-        value = def != nullptr ? def : "";
-        while (!value.empty() && value.back() == ' ') value.pop_back();
-    }
-    uint32_t n = value.size() < size - 1 ? static_cast<uint32_t>(value.size()) : size - 1;
-    std::memcpy(out, value.data(), n);
-    out[n] = '\0';
-    return n;
+    return copyOut(found ? *found : defaultValue(def), out, size);
 }
 
 int32_t ProfilePlatform::iniGetInt(const char* section, const char* key, int32_t def,

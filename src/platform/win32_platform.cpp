@@ -3,9 +3,13 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "common/cp949.h"
 
 namespace trellis {
 namespace {
@@ -63,14 +67,11 @@ bool isRegularFile(HANDLE h) {
 // Opens an existing regular file with the given access and sharing;
 // INVALID_HANDLE_VALUE for anything else. Devices and folders are refused by
 // their attributes before the open, since opening a device can have effects
-// of its own, and the open handle is checked again. A read-only file is
-// refused to write access here as well: Windows refuses it itself, but Wine
-// run as root does not.
+// of its own, and the open handle is checked again.
 HANDLE openRegular(const char* path, DWORD access, DWORD share) {
     const DWORD attributes = ::GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
-        ((access & GENERIC_WRITE) != 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0))
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
         return INVALID_HANDLE_VALUE;
     HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
@@ -102,37 +103,46 @@ private:
     Handle h_;
 };
 
-// The lock that writers of one profile file share across processes: a named
-// mutex whose name comes from the file's full path, case-folded (ASCII) since
-// file names ignore case. Different paths that happen to give the same name
-// only share a lock. A holder that ended without releasing it leaves it
-// abandoned, which the next waiter takes over.
-class ProfileFileLock {
+}  // namespace
+
+// ---- INI files -------------------------------------------------------------
+
+namespace {
+
+// The lock that keeps the writers of one file apart, in every process of
+// the session: a named mutex whose name is made from the file's full path,
+// upper-cased, since the file system ignores case. A byte-range lock on the
+// file itself would not do: Windows enforces it against every reader, and
+// the handle that holds it would keep the file from being replaced.
+class WriterLock {
 public:
-    explicit ProfileFileLock(const char* path) {
+    explicit WriterLock(const char* path) {
         char full[MAX_PATH * 4];
-        const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
-        const std::string name = n > 0 && n < sizeof full ? std::string(full, n) : std::string(path);
-        uint64_t hash = 14695981039346656037ull;  // FNV-1a
-        for (char c : name) {
-            unsigned char b = static_cast<unsigned char>(c == '/' ? '\\' : c);
-            if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
-            hash = (hash ^ b) * 1099511628211ull;
-        }
+        DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+        if (n == 0 || n >= sizeof full) return;
+        std::string name(full, n);
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        cp949::toUpper(&name[0], name.size());
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a: mutex names are short
+        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
         char mutexName[64];
-        std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-profile-%016llx",
+        std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-ini-%016llx",
                       static_cast<unsigned long long>(hash));
         mutex_ = ::CreateMutexA(nullptr, FALSE, mutexName);
         if (mutex_ == nullptr) return;
-        const DWORD waited = ::WaitForSingleObject(mutex_, INFINITE);
-        held_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        // An abandoned mutex is ours too: its holder ended, and the file it
+        // wrote was replaced whole or not at all. A writer that holds the
+        // lock far longer than any write takes is not waited for.
+        const DWORD r = ::WaitForSingleObject(mutex_, 30000);
+        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
     }
-    ~ProfileFileLock() {
+    ~WriterLock() {
         if (held_) ::ReleaseMutex(mutex_);
         if (mutex_ != nullptr) ::CloseHandle(mutex_);
     }
-    ProfileFileLock(const ProfileFileLock&) = delete;
-    ProfileFileLock& operator=(const ProfileFileLock&) = delete;
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
     bool held() const { return held_; }
 
 private:
@@ -140,41 +150,58 @@ private:
     bool held_ = false;
 };
 
-}  // namespace
+// A replacement refused because another program has the file open.
+bool busy(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_LOCK_VIOLATION;
+}
 
-// ---- INI files -------------------------------------------------------------
+// Writes bytes over the file at path where it lies: its content becomes
+// bytes, its attributes and its identity stay.
+bool overwrite(const char* path, const std::string& bytes) {
+    Handle h(openRegular(path, GENERIC_WRITE, kShareAll));
+    return h.valid() && writeAll(h.get(), bytes.data(), bytes.size()) && ::SetEndOfFile(h.get()) &&
+           ::FlushFileBuffers(h.get());
+}
+
+}  // namespace
 
 bool Win32Platform::rewriteFile(
     const char* path, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
-    // Other processes of the client write the same files: a mutex named after
-    // the file keeps their read-modify-writes apart, and the new content
+    // Other processes of the client write the same files: a lock between
+    // processes keeps the read-modify-writes apart, and the new content
     // replaces the file by a rename, so that a reader never sees half a file.
-    // The lock cannot be a lock on the file itself: Windows refuses to
-    // replace a file that is open, whatever the sharing it was opened with.
-    ProfileFileLock lock(path);
+    WriterLock lock(path);
     if (!lock.held()) return false;
-    const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
-        return false;
-    std::string text;
-    {
-        // Write access refuses a read-only file before anything is written.
-        Handle held(::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                  create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-        if (!held.valid()) {
-            const DWORD error = ::GetLastError();
-            return !create && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
-        }
-        if (!isRegularFile(held.get())) return false;
-        if (!readWhole(held.get(), text)) return false;
-    }  // closed before the replacement
-    const std::string updated = edit(text, !text.empty());
 
-    // The new content goes to a file of its own beside the old one, is
-    // flushed, and takes the old one's place in one step.
+    const DWORD attributes = ::GetFileAttributesA(path);
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists) {
+        const DWORD error = ::GetLastError();
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        if (!missing) return false;
+        if (!create) return true;  // nothing to delete from a missing file
+    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+               (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;  // like the system's own profile functions
+    }
+
+    std::string text;
+    if (exists) {
+        Handle in(openRegular(path, GENERIC_READ, kShareAll));
+        if (!in.valid() || !readWhole(in.get(), text)) return false;
+    }
+    const std::string updated = edit(text, !text.empty());
+    if (exists && updated == text) return true;
+
+    // The new content goes to a file of its own beside the old one, with the
+    // old one's attributes, is flushed, and takes the old one's place in one
+    // step. No directory is ever created.
+    const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                              FILE_ATTRIBUTE_ARCHIVE |
+                                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
+                              : 0;
     std::string tmp;
     Handle out;
     for (unsigned n = 0; n < 100 && !out.valid(); ++n) {
@@ -184,24 +211,33 @@ bool Win32Platform::rewriteFile(
                       static_cast<unsigned long>(::GetTickCount()), n);
         tmp = std::string(path) + suffix;
         out.reset(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+                                kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (!out.valid()) return false;
-    bool ok = writeAll(out.get(), updated.data(), updated.size()) &&
-              ::FlushFileBuffers(out.get()) != 0;
+    const bool written = writeAll(out.get(), updated.data(), updated.size()) &&
+                         ::FlushFileBuffers(out.get()) != 0;
     out.reset();
-    // A reader of another process that has the file open for a moment makes
-    // the replacement fail: try again for a while.
-    for (int attempt = 0; ok; ++attempt) {
-        if (::MoveFileExA(tmp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            break;
-        const DWORD error = ::GetLastError();
-        ok = attempt < 200 && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
-        if (ok) ::Sleep(5);
+    if (!written) {
+        ::DeleteFileA(tmp.c_str());
+        return false;
     }
-    if (!ok) ::DeleteFileA(tmp.c_str());
-    return ok;
+
+    // A file that another program has open cannot be replaced (whatever
+    // sharing it allowed). Readers hold it only briefly: try again for a
+    // while; then write the content over the old file where it lies, as
+    // the system's own profile functions always do.
+    DWORD error = ERROR_SUCCESS;
+    const DWORD start = ::GetTickCount();
+    for (unsigned attempt = 0;; ++attempt) {
+        if (::MoveFileExA(tmp.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        error = ::GetLastError();
+        if (!exists || !busy(error) || ::GetTickCount() - start >= 500) break;
+        ::Sleep(attempt < 50 ? 1 : 10);
+    }
+    ::DeleteFileA(tmp.c_str());
+    return exists && busy(error) && overwrite(path, updated);
 }
 
 // ---- clock -----------------------------------------------------------------
@@ -229,19 +265,49 @@ bool Win32Platform::localTime(std::tm& out) {
 
 // ---- environment -----------------------------------------------------------
 
+namespace {
+
+// Text of the ANSI code page as UTF-16 and back. The environment is kept in
+// UTF-16; its ANSI functions are not used, since Wine's count the
+// characters of a double-byte value rather than its bytes and cut it short.
+std::wstring wide(const char* text) {
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string narrow(const wchar_t* text, size_t length) {
+    if (length == 0) return std::string();
+    const int n = ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
+                                        nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
 bool Win32Platform::getEnv(const char* name, std::string& value) {
     if (name == nullptr) return false;
-    std::vector<char> buf(256);
+    const std::wstring wideName = wide(name);
+    std::vector<wchar_t> buf(256);
     for (;;) {
+        // An empty value and a missing variable both give 0: only the
+        // error tells them apart.
         ::SetLastError(ERROR_SUCCESS);
-        const DWORD n = ::GetEnvironmentVariableA(name, buf.data(), static_cast<DWORD>(buf.size()));
+        const DWORD n =
+            ::GetEnvironmentVariableW(wideName.c_str(), buf.data(), static_cast<DWORD>(buf.size()));
         if (n == 0) {
             if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
             value.clear();
             return true;
         }
         if (n < buf.size()) {
-            value.assign(buf.data(), n);
+            value = narrow(buf.data(), n);
             return true;
         }
         buf.resize(n);  // n counts the terminator when the value did not fit
@@ -249,7 +315,10 @@ bool Win32Platform::getEnv(const char* name, std::string& value) {
 }
 
 bool Win32Platform::setEnv(const char* name, const char* value) {
-    return name != nullptr && ::SetEnvironmentVariableA(name, value) != 0;
+    if (name == nullptr) return false;
+    const std::wstring wideName = wide(name);
+    if (value == nullptr) return ::SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0;
+    return ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str()) != 0;
 }
 
 // ---- module path -------------------------------------------------------------
@@ -270,13 +339,13 @@ std::string Win32Platform::modulePath() {
 
 void Win32Platform::debugOutput(const std::string& message) {
     ::OutputDebugStringA(message.c_str());
+    // The process's own environment decides, not an override of getEnv.
     std::string target;
-    if (!getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
+    if (!Win32Platform::getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
     const std::string line = message + "\n";
     if (target == "stderr") {
-        DWORD written = 0;
-        ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
-                    &written, nullptr);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
         return;
     }
     appendToFile(target.c_str(), line);
@@ -398,8 +467,12 @@ Win32Platform::~Win32Platform() {
 
 std::unique_ptr<File> Win32Platform::openExclusive(const char* path) {
     if (path == nullptr) return nullptr;
-    // Share mode 0: no other opener, before or after, while the file is held;
-    // a read-only file refuses the write access.
+    // Share mode 0: no other opener, before or after, while the file is held.
+    // A read-only file is refused by its attribute, which the system does
+    // not always enforce against a privileged user (Wine run as root).
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return nullptr;
     HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32File>(h);
@@ -411,9 +484,15 @@ bool Win32Platform::deleteFile(const char* path) {
 
 bool Win32Platform::appendToFile(const char* path, const std::string& bytes) {
     if (path == nullptr) return false;
+    // Only a regular file that may be written: not a folder, a device or a
+    // read-only file (refused by its attribute, as for openExclusive).
+    const DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0)
+        return false;
     Handle h(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid()) return false;
+    if (!h.valid() || !isRegularFile(h.get())) return false;
     return writeAll(h.get(), bytes.data(), bytes.size());
 }
 
