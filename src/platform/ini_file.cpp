@@ -28,43 +28,63 @@ std::vector<std::string> splitLines(const std::string& text) {
 // the old end-of-file mark Ctrl-Z. None of them is ever a trail byte.
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
 
-std::string trim(const std::string& s) {
-    size_t b = 0, e = s.size();
+// Narrows [b, e) of s to its part without blanks at either end.
+void trimRange(const std::string& s, size_t& b, size_t& e) {
     while (b < e && isBlank(s[b])) ++b;
     while (e > b && isBlank(s[e - 1])) --e;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    trimRange(s, b, e);
     return s.substr(b, e - b);
 }
 
-// One line of an INI text.
-struct Line {
+// One line of an INI text, as positions in the text.
+struct LineView {
     enum Kind { kBlank, kSection, kEntry } kind = kBlank;
-    std::string name;       // the section or key name, trimmed
-    std::string value;      // an entry's value, trimmed, quotes kept
-    bool hasValue = false;  // the entry's line has a '='
+    size_t nameBegin = 0, nameEnd = 0;    // the section or key name, trimmed
+    size_t valueBegin = 0, valueEnd = 0;  // an entry's value, trimmed, quotes kept
+    bool hasValue = false;                // the entry's line has a '='
 };
 
-Line parse(const std::string& text) {
-    Line line;
-    std::string t = trim(text);
-    if (t.empty()) return line;
-    if (t[0] == '[') {
+// Parses the line [begin, end) of text.
+LineView parseLine(const std::string& text, size_t begin, size_t end) {
+    LineView line;
+    size_t b = begin, e = end;
+    trimRange(text, b, e);
+    if (b == e) return line;
+    if (text[b] == '[') {
         // A header ends at the last ']' of the line; without one the line
         // is no header.
-        size_t close = t.rfind(']');
-        if (close != std::string::npos) {
-            line.kind = Line::kSection;
-            line.name = trim(t.substr(1, close - 1));
+        size_t close = e - 1;
+        while (close > b && text[close] != ']') --close;
+        if (close > b) {
+            line.kind = LineView::kSection;
+            line.nameBegin = b + 1;
+            line.nameEnd = close;
+            trimRange(text, line.nameBegin, line.nameEnd);
             return line;
         }
     }
-    line.kind = Line::kEntry;
-    size_t eq = t.find('=');
-    line.name = trim(t.substr(0, eq));
-    if (eq != std::string::npos) {
+    line.kind = LineView::kEntry;
+    const void* eq = std::memchr(text.data() + b, '=', e - b);
+    line.nameBegin = b;
+    line.nameEnd = eq != nullptr ? static_cast<size_t>(static_cast<const char*>(eq) - text.data()) : e;
+    if (eq != nullptr) {
         line.hasValue = true;
-        line.value = trim(t.substr(eq + 1));
+        line.valueBegin = line.nameEnd + 1;
+        line.valueEnd = e;
+        trimRange(text, line.valueBegin, line.valueEnd);
     }
+    trimRange(text, line.nameBegin, line.nameEnd);
     return line;
+}
+
+LineView parseLine(const std::string& line) { return parseLine(line, 0, line.size()); }
+
+std::string nameOf(const std::string& text, const LineView& line) {
+    return text.substr(line.nameBegin, line.nameEnd - line.nameBegin);
 }
 
 // A value is one line of the file: a line break in it would otherwise add
@@ -76,76 +96,21 @@ std::string firstLine(const char* value) {
     return v;
 }
 
-bool sameName(const std::string& a, const char* b) {
-    std::string tb = trim(b);
-    return cp949::equalsIgnoreCase(a.data(), a.size(), tb.data(), tb.size());
+bool sameName(const std::string& text, const LineView& line, const std::string& trimmedName) {
+    return cp949::equalsIgnoreCase(text.data() + line.nameBegin, line.nameEnd - line.nameBegin,
+                                   trimmedName.data(), trimmedName.size());
 }
 
-}  // namespace
-
-std::string unquote(const std::string& value) {
-    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
-std::optional<std::string> lookup(const std::string& text, const char* section, const char* key) {
-    bool inSection = false;
-    for (const auto& raw : splitLines(text)) {
-        Line line = parse(raw);
-        if (line.kind == Line::kSection) {
-            if (inSection) return std::nullopt;  // the first matching section decides
-            inSection = sameName(line.name, section);
-            continue;
-        }
-        // The first entry of that name decides, even one without a value.
-        if (inSection && line.kind == Line::kEntry && sameName(line.name, key)) {
-            if (!line.hasValue) return std::nullopt;
-            return unquote(line.value);
-        }
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> names(const std::string& text, const char* section) {
-    std::vector<std::string> out;
-    bool inSection = false;
-    for (const auto& raw : splitLines(text)) {
-        Line line = parse(raw);
-        if (line.kind == Line::kSection) {
-            if (section == nullptr) {
-                // An empty name would end the list early: it is not listed.
-                if (!line.name.empty()) out.push_back(line.name);
-                continue;
-            }
-            if (inSection) break;  // keys come from the first matching section only
-            inSection = sameName(line.name, section);
-            continue;
-        }
-        // Lines without '=' and comment lines are not listed as keys.
-        if (section != nullptr && inSection && line.kind == Line::kEntry && line.hasValue &&
-            (line.name.empty() || line.name[0] != ';'))
-            out.push_back(line.name);
-    }
-    return out;
-}
-
-std::string update(const std::string& text, bool existed, const char* section, const char* key,
-                   const char* value) {
-    std::vector<std::string> lines = splitLines(text);
-    std::string eol = "\r\n";
-    if (existed && text.find("\r\n") == std::string::npos) {
-        if (text.find('\n') != std::string::npos) eol = "\n";
-        else if (text.find('\r') != std::string::npos) eol = "\r";
-    }
-
+// Writes key=value into section of lines (see update).
+void apply(std::vector<std::string>& lines, const char* section, const char* key, const char* value) {
+    const std::string wantedSection = trim(section);
     // Locate the first matching section: its header and the end of its body.
     size_t header = lines.size(), end = lines.size();
     for (size_t i = 0; i < lines.size(); ++i) {
-        Line line = parse(lines[i]);
-        if (line.kind != Line::kSection) continue;
+        LineView line = parseLine(lines[i]);
+        if (line.kind != LineView::kSection) continue;
         if (header == lines.size()) {
-            if (sameName(line.name, section)) header = i;
+            if (sameName(lines[i], line, wantedSection)) header = i;
         } else {
             end = i;
             break;
@@ -160,15 +125,16 @@ std::string update(const std::string& text, bool existed, const char* section, c
             lines.push_back(std::string(key) + "=" + firstLine(value));
         }
     } else {
+        const std::string wantedKey = trim(key);
         size_t found = lines.size();
         std::string foundKey;
         size_t lastEntry = header;
         for (size_t i = header + 1; i < end; ++i) {
-            Line line = parse(lines[i]);
-            if (line.kind != Line::kBlank) lastEntry = i;
-            if (found == lines.size() && line.kind == Line::kEntry && sameName(line.name, key)) {
+            LineView line = parseLine(lines[i]);
+            if (line.kind != LineView::kBlank) lastEntry = i;
+            if (found == lines.size() && line.kind == LineView::kEntry && sameName(lines[i], line, wantedKey)) {
                 found = i;
-                foundKey = line.name;
+                foundKey = nameOf(lines[i], line);
             }
         }
         if (found != lines.size()) {
@@ -179,10 +145,138 @@ std::string update(const std::string& text, bool existed, const char* section, c
             lines.insert(lines.begin() + lastEntry + 1, std::string(key) + "=" + firstLine(value));
         }
     }
+}
 
+// The line ending a rewrite keeps: the file's own, CRLF for a new file.
+std::string lineEnding(const std::string& text, bool existed) {
+    if (existed && text.find("\r\n") == std::string::npos) {
+        if (text.find('\n') != std::string::npos) return "\n";
+        if (text.find('\r') != std::string::npos) return "\r";
+    }
+    return "\r\n";
+}
+
+std::string join(const std::vector<std::string>& lines, const std::string& eol) {
+    size_t size = 0;
+    for (const auto& l : lines) size += l.size() + eol.size();
     std::string out;
-    for (const auto& l : lines) out += l + eol;
+    out.reserve(size);
+    for (const auto& l : lines) {
+        out += l;
+        out += eol;
+    }
     return out;
+}
+
+}  // namespace
+
+// ---- Document ----------------------------------------------------------------
+
+Document::Document(std::string text) : text_(std::move(text)) {
+    const size_t n = text_.size();
+    size_t start = 0;
+    while (start < n) {
+        size_t end = text_.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = n;
+        const LineView line = parseLine(text_, start, end);
+        if (line.kind == LineView::kSection) {
+            Section s;
+            s.name = {line.nameBegin, line.nameEnd - line.nameBegin};
+            s.first = entries_.size();
+            sections_.push_back(s);
+        } else if (line.kind == LineView::kEntry && !sections_.empty()) {
+            // Lines before the first section belong to none and are never read.
+            Entry entry;
+            entry.name = {line.nameBegin, line.nameEnd - line.nameBegin};
+            entry.value = {line.valueBegin, line.valueEnd - line.valueBegin};
+            entry.hasValue = line.hasValue;
+            entries_.push_back(entry);
+            ++sections_.back().count;
+        }
+        if (end == n) break;
+        start = end + ((text_[end] == '\r' && end + 1 < n && text_[end + 1] == '\n') ? 2 : 1);
+    }
+}
+
+bool Document::same(Span span, const std::string& name) const {
+    return cp949::equalsIgnoreCase(text_.data() + span.pos, span.len, name.data(), name.size());
+}
+
+const Document::Section* Document::find(const char* section) const {
+    const std::string wanted = trim(section);
+    for (const Section& s : sections_)
+        if (same(s.name, wanted)) return &s;  // the first matching section decides
+    return nullptr;
+}
+
+std::optional<std::string> Document::lookup(const char* section, const char* key) const {
+    if (section == nullptr || key == nullptr) return std::nullopt;
+    const Section* s = find(section);
+    if (s == nullptr) return std::nullopt;
+    const std::string wanted = trim(key);
+    for (size_t i = s->first; i < s->first + s->count; ++i) {
+        const Entry& e = entries_[i];
+        // The first entry of that name decides, even one without a value.
+        if (!same(e.name, wanted)) continue;
+        if (!e.hasValue) return std::nullopt;
+        return unquote(text_.substr(e.value.pos, e.value.len));
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Document::names(const char* section) const {
+    std::vector<std::string> out;
+    if (section == nullptr) {
+        // An empty name would end the list early: it is not listed.
+        for (const Section& s : sections_)
+            if (s.name.len > 0) out.push_back(text_.substr(s.name.pos, s.name.len));
+        return out;
+    }
+    const Section* s = find(section);
+    if (s == nullptr) return out;
+    for (size_t i = s->first; i < s->first + s->count; ++i) {
+        const Entry& e = entries_[i];
+        // Lines without '=' and comment lines are not listed as keys.
+        if (e.hasValue && (e.name.len == 0 || text_[e.name.pos] != ';'))
+            out.push_back(text_.substr(e.name.pos, e.name.len));
+    }
+    return out;
+}
+
+size_t Document::footprint() const {
+    return sizeof(*this) + text_.capacity() + sections_.capacity() * sizeof(Section) +
+           entries_.capacity() * sizeof(Entry);
+}
+
+// ---- values and rewrites -------------------------------------------------------
+
+std::string unquote(const std::string& value) {
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::string update(const std::string& text, bool existed, const char* section, const char* key,
+                   const char* value) {
+    std::vector<std::string> lines = splitLines(text);
+    const std::string eol = lineEnding(text, existed);
+    apply(lines, section, key, value);
+    return join(lines, eol);
+}
+
+std::string update(const std::string& text, bool existed, const std::vector<Change>& changes) {
+    std::vector<std::string> lines = splitLines(text);
+    std::string eol = lineEnding(text, existed);
+    for (const Change& c : changes) {
+        // A text that the changes before emptied would be a new, empty file
+        // to the next write: it starts again with CRLF.
+        if (lines.empty()) eol = "\r\n";
+        apply(lines, c.section.c_str(), c.key ? c.key->c_str() : nullptr, c.value ? c.value->c_str() : nullptr);
+    }
+    // Lines hold no line break (names with one are refused, values end at
+    // their first), so joining them and splitting again gives the same
+    // lines: one join at the end is what a join after each change gives.
+    return join(lines, eol);
 }
 
 int32_t parseInt(const std::string& text) {

@@ -7,26 +7,62 @@
 // is kept on rewrite.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace trellis::ini {
 
-// The value of key in section, its enclosing quotes removed, or nothing when
-// the section or the key is missing or the key's line has no '='.
-std::optional<std::string> lookup(const std::string& text, const char* section, const char* key);
+// One INI text, parsed once for any number of look-ups: the sections in file
+// order, each with its entry lines. The text is kept whole and every name and
+// value points into it.
+class Document {
+public:
+    explicit Document(std::string text);
 
-// The key names of the first matching section (lines with '=' only, and no
-// name that begins with ';'), or the non-empty section names when section is
-// null.
-std::vector<std::string> names(const std::string& text, const char* section);
+    // The value of key in section, its enclosing quotes removed, or nothing
+    // when the section or the key is missing or the key's line has no '='.
+    std::optional<std::string> lookup(const char* section, const char* key) const;
+
+    // The key names of the first matching section (lines with '=' only, and
+    // no name that begins with ';'), or the non-empty section names when
+    // section is null.
+    std::vector<std::string> names(const char* section) const;
+
+    // Roughly the memory the document takes, for bounding a cache of them.
+    size_t footprint() const;
+
+private:
+    struct Span {
+        size_t pos = 0, len = 0;
+    };
+    struct Entry {
+        Span name, value;       // trimmed; the value keeps its quotes
+        bool hasValue = false;  // the line has a '='
+    };
+    struct Section {
+        Span name;
+        size_t first = 0, count = 0;  // its entries in entries_
+    };
+
+    const Section* find(const char* section) const;
+    bool same(Span span, const std::string& name) const;
+
+    std::string text_;
+    std::vector<Section> sections_;
+    std::vector<Entry> entries_;
+};
 
 // A value as the profile functions hand it out: when it begins and ends
 // with the same quote character, single or double, and is at least two
 // bytes long, without those two quotes.
 std::string unquote(const std::string& value);
+
+using Change = IniChange;
 
 // The text after writing key=value into section. A null key removes the whole
 // section, a null value removes the key. A missing section is added at the end,
@@ -35,6 +71,11 @@ std::string unquote(const std::string& value);
 // came from a non-empty file, whose line ending is kept (a new file gets CRLF).
 std::string update(const std::string& text, bool existed, const char* section, const char* key,
                    const char* value);
+
+// The text after the changes, in order: the same bytes as calling update once
+// for each change on the text the one before it left (a text that has become
+// empty counts as a new file again).
+std::string update(const std::string& text, bool existed, const std::vector<Change>& changes);
 
 // The integer of a value as GetPrivateProfileInt reads it: only its first 29
 // bytes count; leading control characters and blanks are skipped, then an

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -137,6 +139,107 @@ private:
 
 // ---- INI files -------------------------------------------------------------
 
+namespace {
+
+// Nanoseconds of a time; times too far from 1970 for 64 bits stop at the end.
+int64_t nanos(const struct timespec& t) {
+    constexpr int64_t kLimit = INT64_MAX / 1000000000 - 1;
+    const int64_t sec = static_cast<int64_t>(t.tv_sec);
+    if (sec > kLimit) return INT64_MAX;
+    if (sec < -kLimit) return INT64_MIN;
+    return sec * 1000000000 + t.tv_nsec;
+}
+
+void stampOf(const struct stat& st, ProfilePlatform::FileStamp& stamp) {
+    stamp.volume = static_cast<uint64_t>(st.st_dev);
+    stamp.index = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.modified = nanos(st.st_mtim);
+    stamp.changed = nanos(st.st_ctim);
+}
+
+// Eight hex digits that differ from call to call and from process to process.
+std::string tempTag() {
+    static std::atomic<uint64_t> counter{0};
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t z = (static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec)) ^
+                 (static_cast<uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;  // splitmix64's finaliser
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(z));
+    return tag;
+}
+
+// Whether name is a temporary file of a writer of the file named base:
+// base, '.', the writer's process id, '.', eight hex digits, ".tmp".
+bool isTempOf(const char* name, const std::string& base) {
+    if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '.') return false;
+    const char* p = name + base.size() + 1;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == digits || p - digits > 10 || *p++ != '.') return false;
+    for (int i = 0; i < 8; ++i, ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+    return std::strcmp(p, ".tmp") == 0;
+}
+
+// Removes the temporary files of base in the folder that no writer holds:
+// their writers died between making them and putting them in place. The
+// caller holds the file's own lock, which every writer holds while its
+// temporary file exists, so a live writer's file cannot appear meanwhile.
+void removeLeftovers(int folder, const std::string& base) {
+    const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (listing < 0) return;
+    DIR* d = ::fdopendir(listing);
+    if (d == nullptr) {
+        ::close(listing);
+        return;
+    }
+    while (dirent* e = ::readdir(d)) {
+        if (!isTempOf(e->d_name, base)) continue;
+        const int fd = ::openat(folder, e->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folder, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+// Puts bytes in the place of base in the folder: a new temporary file,
+// locked while it exists, with the given mode, written and flushed to the
+// device, renamed over the file, and the folder flushed so that the rename
+// itself survives a crash. The old file stays whole on any failure.
+bool replaceFile(int folder, const std::string& base, mode_t mode, const std::string& bytes) {
+    const std::string prefix = base + "." + std::to_string(::getpid()) + ".";
+    std::string tmp;
+    int tfd = -1;
+    for (int n = 0; n < 100 && tfd < 0; ++n) {
+        tmp = prefix + tempTag() + ".tmp";
+        tfd = ::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        if (tfd < 0 && errno != EEXIST) return false;
+    }
+    if (tfd < 0) return false;
+    bool ok = ::flock(tfd, LOCK_EX | LOCK_NB) == 0 && ::fchmod(tfd, mode) == 0 &&
+              writeAll(tfd, bytes.data(), bytes.size()) && ::fsync(tfd) == 0 &&
+              ::renameat(folder, tmp.c_str(), folder, base.c_str()) == 0;
+    if (ok) {
+        // Some file systems cannot flush a folder (EINVAL); the file is in
+        // place all the same.
+        ::fsync(folder);
+    } else {
+        ::unlinkat(folder, tmp.c_str(), 0);
+    }
+    ::close(tfd);  // the lock goes only now that the name is gone
+    return ok;
+}
+
+}  // namespace
+
 bool LinuxPlatform::rewriteFile(
     const char* file, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
@@ -150,6 +253,9 @@ bool LinuxPlatform::rewriteFile(
             std::free(real);
         }
     }
+    const size_t slash = path.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
     // Other processes of the client write the same files: lock the file for
     // the read-modify-write, and replace it by rename so that a reader never
@@ -174,25 +280,44 @@ bool LinuxPlatform::rewriteFile(
         }
         std::string text;
         bool ok = readWhole(fd, text);
+        const int folder = ok ? ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ok = ok && folder >= 0;
         if (ok) {
-            std::string updated = edit(text, !text.empty());
-            std::string tmp = path + ".XXXXXX";
-            std::vector<char> name(tmp.begin(), tmp.end());
-            name.push_back('\0');
-            int tfd = ::mkstemp(name.data());
-            ok = tfd >= 0;
-            if (ok) {
-                ::fchmod(tfd, held.st_mode & 07777);
-                ok = writeAll(tfd, updated.data(), updated.size());
-                ok = (::close(tfd) == 0) && ok;
-                ok = ok && ::rename(name.data(), path.c_str()) == 0;
-                if (!ok) ::unlink(name.data());
-            }
+            removeLeftovers(folder, base);
+            const std::string updated = edit(text, !text.empty());
+            // Unchanged content is left as it is: nothing to flush.
+            if (updated != text) ok = replaceFile(folder, base, held.st_mode & 07777, updated);
+            ::close(folder);
         }
         ::close(fd);  // releases the lock
         return ok;
     }
     return false;
+}
+
+bool LinuxPlatform::fileStamp(const char* path, FileStamp& stamp) {
+    struct stat st;
+    if (path == nullptr || ::stat(mapPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stampOf(st, stamp);
+    return true;
+}
+
+bool LinuxPlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
+    if (path == nullptr) return false;
+    int fd = ::open(mapPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && readWhole(fd, bytes);
+    if (ok) stampOf(st, stamp);
+    ::close(fd);
+    return ok;
+}
+
+int64_t LinuxPlatform::fileTimeNow() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return nanos(ts);
 }
 
 // ---- clock -----------------------------------------------------------------

@@ -48,8 +48,15 @@ public:
     bool readFile(const char* path, std::string& bytes) override;
 
 protected:
+    // The new content goes to "<file>.<pid>.<8 hex digits>.tmp" beside the
+    // file, locked (flock) by its writer from its creation until it has taken
+    // the file's place; a temporary file of that form that nobody holds
+    // locked was left by a writer that died, and goes.
     bool rewriteFile(const char* path, bool create,
                      const std::function<std::string(const std::string& text, bool existed)>& edit) override;
+    bool fileStamp(const char* path, FileStamp& stamp) override;
+    bool readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) override;
+    int64_t fileTimeNow() override;
 
 private:
     std::set<int64_t> children_;  // started processes not yet reaped

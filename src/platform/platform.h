@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ public:
     virtual bool flush() = 0;
 };
 
+// One change of an INI file, as one WritePrivateProfileString call makes it:
+// key=value in section; without a key the whole section goes, without a
+// value the key.
+struct IniChange {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -44,6 +54,11 @@ public:
     // Never creates a directory. Returns false when nothing could be written.
     virtual bool iniWriteString(const char* section, const char* key, const char* value,
                                 const char* file) = 0;
+    // Makes the changes in order, as many iniWriteString calls would, but
+    // replaces the file once: another reader sees all of them or none. A
+    // change with a line break in a name refuses the whole batch. Returns
+    // false when nothing could be written.
+    virtual bool iniWriteAll(const std::vector<IniChange>& changes, const char* file) = 0;
 
     // ---- clock: GetTickCount, local time
     // Milliseconds since system start, wrapping at 2^32.

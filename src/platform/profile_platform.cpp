@@ -1,5 +1,6 @@
 #include "platform/profile_platform.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/ini_file.h"
@@ -23,20 +24,88 @@ std::string defaultValue(const char* def) {
     return ini::unquote(value);
 }
 
+// A file whose last write lies less than this before the moment it was read
+// may still change without a new stamp: file systems keep write times in
+// steps (a clock tick, two seconds on FAT), and the system's own profile
+// functions rewrite a file in place, same size and same file, within one
+// step. Such a file is read again on every call until it has been quiet
+// that long before a read.
+constexpr int64_t kQuietNs = 3'000'000'000;
+
+// Files larger than this are never kept: a read parses them anew.
+constexpr size_t kLargestCachedFile = 512 * 1024;
+
+// A name with a line break would split the entry across lines of the file.
+bool breaksLine(const char* name) { return name != nullptr && std::strpbrk(name, "\r\n") != nullptr; }
+
 }  // namespace
+
+void ProfilePlatform::setIniCacheFiles(size_t files) {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    cacheFiles_ = files;
+    if (cache_.size() > files) cache_.erase(cache_.begin(), cache_.end() - static_cast<std::ptrdiff_t>(files));
+}
+
+void ProfilePlatform::forget(const std::string& path) {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    cache_.erase(std::remove_if(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.path == path; }),
+                 cache_.end());
+}
+
+// Settings are read at the moment they are needed, and other processes of
+// the client change the files at any time: a read must answer from the file
+// as it is now. Parsing it again on every call is what costs, so the parsed
+// file is kept with its stamp and used again as long as the file's stamp is
+// unchanged and the file had been quiet for a while when it was read (see
+// kQuietNs); a stamp costs one status call instead of a whole read.
+std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* file) {
+    const std::string path = file;
+    FileStamp current;
+    if (!fileStamp(file, current)) {
+        forget(path);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+            if (it->path != path) continue;
+            if (!(it->stamp == current)) break;
+            std::rotate(it, it + 1, cache_.end());  // most recently used goes last
+            return cache_.back().document;
+        }
+    }
+
+    const int64_t readAt = fileTimeNow();
+    std::string bytes;
+    FileStamp stamp;
+    if (!readFileStamped(file, bytes, stamp)) {
+        forget(path);
+        return nullptr;
+    }
+    const bool keep = bytes.size() <= kLargestCachedFile && stamp.modified < readAt - kQuietNs;
+    auto document = std::make_shared<const ini::Document>(std::move(bytes));
+
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    cache_.erase(std::remove_if(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.path == path; }),
+                 cache_.end());
+    if (keep && cacheFiles_ > 0) {
+        if (cache_.size() >= cacheFiles_) cache_.erase(cache_.begin());  // the least recently used
+        cache_.push_back({path, stamp, document});
+    }
+    return document;
+}
 
 uint32_t ProfilePlatform::iniGetString(const char* section, const char* key, const char* def,
                                        char* out, uint32_t size, const char* file) {
     if (out == nullptr || size == 0) return 0;
-    std::string text;
-    const bool have = file != nullptr && readFile(file, text);
+    const auto document = file != nullptr ? iniDocument(file) : nullptr;
     if (section == nullptr || key == nullptr) {
         // Name lists: each name NUL-terminated, the list ended by a second
         // NUL. A list without a byte to spare counts as cut short, which
         // keeps size - 2 bytes and two NULs.
         std::string list;
-        if (have)
-            for (const auto& n : ini::names(text, section)) list += n + '\0';
+        if (document)
+            for (const auto& n : document->names(section)) list += n + '\0';
         if (list.empty()) {
             // No key in the section (or no section): the default, as for a
             // missing key. No section in the file: an empty text.
@@ -58,16 +127,16 @@ uint32_t ProfilePlatform::iniGetString(const char* section, const char* key, con
         return n;
     }
     std::optional<std::string> found;
-    if (have) found = ini::lookup(text, section, key);
+    if (document) found = document->lookup(section, key);
     return copyOut(found ? *found : defaultValue(def), out, size);
 }
 
 int32_t ProfilePlatform::iniGetInt(const char* section, const char* key, int32_t def,
                                    const char* file) {
     if (section == nullptr || key == nullptr || file == nullptr) return def;
-    std::string text;
-    if (!readFile(file, text)) return def;
-    auto found = ini::lookup(text, section, key);
+    const auto document = iniDocument(file);
+    if (!document) return def;
+    auto found = document->lookup(section, key);
     if (!found || found->empty()) return def;
     return ini::parseInt(*found);
 }
@@ -75,14 +144,25 @@ int32_t ProfilePlatform::iniGetInt(const char* section, const char* key, int32_t
 bool ProfilePlatform::iniWriteString(const char* section, const char* key, const char* value,
                                      const char* file) {
     if (section == nullptr || file == nullptr) return false;
-    // A line break in a name would split the entry across lines of the file.
-    if (std::strpbrk(section, "\r\n") != nullptr ||
-        (key != nullptr && std::strpbrk(key, "\r\n") != nullptr))
-        return false;
+    if (breaksLine(section) || breaksLine(key)) return false;
     // Deleting a key or section of a missing file leaves nothing to create.
     const bool deleting = key == nullptr || value == nullptr;
     return rewriteFile(file, !deleting, [&](const std::string& text, bool existed) {
         return ini::update(text, existed, section, key, value);
+    });
+}
+
+bool ProfilePlatform::iniWriteAll(const std::vector<IniChange>& changes, const char* file) {
+    if (file == nullptr) return false;
+    bool create = false;
+    for (const IniChange& c : changes) {
+        if (breaksLine(c.section.c_str()) || (c.key && breaksLine(c.key->c_str()))) return false;
+        // Only a change that writes a value makes a missing file.
+        create = create || (c.key && c.value);
+    }
+    if (changes.empty()) return true;
+    return rewriteFile(file, create, [&](const std::string& text, bool existed) {
+        return ini::update(text, existed, changes);
     });
 }
 

@@ -1,15 +1,25 @@
 // The profile (INI) functions of the platform seam, shared by every backend:
 // the Windows profile rules live in one place (here and in ini_file.h), and a
-// backend supplies only the file primitives: reading a whole file, and
-// rewriting one under a lock between processes with an atomic replacement.
+// backend supplies only the file primitives: reading a whole file with its
+// identity, and rewriting one under a lock between processes with a durable,
+// atomic replacement.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace trellis {
+
+namespace ini {
+class Document;
+}
 
 class ProfilePlatform : public Platform {
 public:
@@ -19,17 +29,64 @@ public:
                       const char* file) override;
     bool iniWriteString(const char* section, const char* key, const char* value,
                         const char* file) override;
+    bool iniWriteAll(const std::vector<IniChange>& changes, const char* file) override;
+
+    // How many parsed files the read cache keeps (16 unless changed); 0
+    // turns it off, so that every read reads and parses its file.
+    void setIniCacheFiles(size_t files);
+
+    // Which file a path leads to, and when it was last written. Two stamps
+    // of one path are equal only while nobody has written the file between
+    // them, as far as the file system can tell (see iniDocument).
+    struct FileStamp {
+        uint64_t volume = 0, index = 0;  // device and inode, volume serial and file index
+        int64_t size = 0;
+        int64_t modified = 0;  // last write, nanoseconds since 1970 (UTC)
+        int64_t changed = 0;   // last change of the file's status, where the system keeps it
+        bool operator==(const FileStamp& o) const {
+            return volume == o.volume && index == o.index && size == o.size && modified == o.modified &&
+                   changed == o.changed;
+        }
+    };
 
 protected:
     // Rewrites the file at path: locks it against the other writers of every
     // process, reads it ("" when empty), hands the content and whether the
     // file had any to edit, and replaces the file with edit's result in one
-    // step, so that a reader sees the old content or the new, never a mix.
-    // A missing file is created only when create is true; a missing file
-    // that is not to be created counts as done. False when the file could
-    // not be read, written or replaced (the old file is then left whole).
+    // step, so that a reader sees the old content or the new, never a mix,
+    // and the new content is on the storage device when the call returns.
+    // Temporary files that writers killed before they finished left beside
+    // the file are removed. A missing file is created only when create is
+    // true; a missing file that is not to be created counts as done. False
+    // when the file could not be read, written or replaced (the old file is
+    // then left whole).
     virtual bool rewriteFile(const char* path, bool create,
                              const std::function<std::string(const std::string& text, bool existed)>& edit) = 0;
+
+    // The stamp of the regular file at path; false when there is none.
+    virtual bool fileStamp(const char* path, FileStamp& stamp) = 0;
+    // Reads a whole regular file with the stamp it had when the reading
+    // began; false when it cannot be read.
+    virtual bool readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) = 0;
+    // The current time on the clock of FileStamp::modified.
+    virtual int64_t fileTimeNow() = 0;
+
+private:
+    // The parsed content of file, or null when it cannot be read.
+    std::shared_ptr<const ini::Document> iniDocument(const char* file);
+    void forget(const std::string& path);
+
+    struct Cached {
+        std::string path;
+        FileStamp stamp;
+        std::shared_ptr<const ini::Document> document;
+    };
+    // Most recently used last. The host calls from one thread at a time, but
+    // nothing in a profile read was ever unsafe to call from two, so the
+    // cache stays that way too.
+    std::mutex cacheMutex_;
+    std::vector<Cached> cache_;
+    size_t cacheFiles_ = 16;
 };
 
 }  // namespace trellis

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/cp949.h"
@@ -164,6 +165,102 @@ bool overwrite(const char* path, const std::string& bytes) {
            ::FlushFileBuffers(h.get());
 }
 
+// Nanoseconds since 1970 of a FILETIME (100 ns steps since 1601); times too
+// far from 1970 for 64 bits stop at the end.
+int64_t nanos(const FILETIME& t) {
+    constexpr int64_t kEpoch = 116444736000000000;  // 1970-01-01 in FILETIME steps
+    const int64_t steps = static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    const int64_t since = steps - kEpoch;
+    if (since > INT64_MAX / 100) return INT64_MAX;
+    if (since < INT64_MIN / 100) return INT64_MIN;
+    return since * 100;
+}
+
+void stampOf(const BY_HANDLE_FILE_INFORMATION& info, ProfilePlatform::FileStamp& stamp) {
+    stamp.volume = info.dwVolumeSerialNumber;
+    stamp.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    stamp.modified = nanos(info.ftLastWriteTime);
+    stamp.changed = 0;  // Windows keeps no status change time here
+}
+
+// Eight hex digits of a process's start time: with the process id, they
+// tell a process from a later one that got the same id.
+std::string processTag(const FILETIME& started) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    const uint64_t t = (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
+    for (int i = 0; i < 8; ++i) hash = (hash ^ static_cast<uint8_t>(t >> (8 * i))) * 16777619u;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(hash));
+    return tag;
+}
+
+std::string ownTag() {
+    FILETIME created{}, exited, kernel, user;
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return processTag(created);
+}
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Whether name is a temporary file of a writer of the file named base
+// (base, '.', the writer's process id, '.', eight hex digits, ".tmp"; names
+// compare without regard to case, as the file system does); if so, the
+// writer's process id and tag.
+bool isTempOf(const std::string& name, const std::string& base, DWORD& pid, std::string& tag) {
+    if (name.size() < base.size() + 15 || !cp949::equalsIgnoreCase(name.data(), base.size(), base.data(), base.size()) ||
+        name[base.size()] != '.')
+        return false;
+    size_t i = base.size() + 1;
+    const size_t digits = i;
+    uint64_t id = 0;
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9' && id <= 0xFFFFFFFFu)
+        id = id * 10 + static_cast<uint64_t>(name[i++] - '0');
+    if (i == digits || id > 0xFFFFFFFFu || i + 13 != name.size() || name[i] != '.') return false;
+    tag = name.substr(i + 1, 8);
+    if (!std::all_of(tag.begin(), tag.end(), isHex) || !cp949::equalsIgnoreCase(name.c_str() + i + 9, ".tmp"))
+        return false;
+    pid = static_cast<DWORD>(id);
+    return true;
+}
+
+// Whether the process that made a temporary file still runs.
+bool writerRuns(DWORD pid, const std::string& tag) {
+    if (pid == ::GetCurrentProcessId()) {
+        // This process writes the file only while it holds the file's lock,
+        // as the caller does now: what it left is left over.
+        return false;
+    }
+    HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
+    if (h == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;  // no such process: gone
+    bool runs = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    FILETIME created, exited, kernel, user;
+    if (runs && ::GetProcessTimes(h, &created, &exited, &kernel, &user))
+        runs = cp949::equalsIgnoreCase(processTag(created).c_str(), tag.c_str());
+    ::CloseHandle(h);
+    return runs;
+}
+
+// Removes the temporary files beside path that writers which died before
+// they finished left behind.
+void removeLeftovers(const std::string& path) {
+    const size_t cut = path.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((path + ".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        DWORD pid = 0;
+        std::string tag;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !isTempOf(found.cFileName, base, pid, tag) || writerRuns(pid, tag))
+            continue;
+        ::DeleteFileA((folder + found.cFileName).c_str());
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+}
+
 }  // namespace
 
 bool Win32Platform::rewriteFile(
@@ -174,6 +271,7 @@ bool Win32Platform::rewriteFile(
     // replaces the file by a rename, so that a reader never sees half a file.
     WriterLock lock(path);
     if (!lock.held()) return false;
+    removeLeftovers(path);
 
     const DWORD attributes = ::GetFileAttributesA(path);
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -202,18 +300,12 @@ bool Win32Platform::rewriteFile(
                                               FILE_ATTRIBUTE_ARCHIVE |
                                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
                               : 0;
-    std::string tmp;
-    Handle out;
-    for (unsigned n = 0; n < 100 && !out.valid(); ++n) {
-        char suffix[48];
-        std::snprintf(suffix, sizeof suffix, ".%lx.%lx%u.tmp",
-                      static_cast<unsigned long>(::GetCurrentProcessId()),
-                      static_cast<unsigned long>(::GetTickCount()), n);
-        tmp = std::string(path) + suffix;
-        out.reset(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out.valid() && ::GetLastError() != ERROR_FILE_EXISTS) break;
-    }
+    // The name tells which process made the file (see removeLeftovers);
+    // this process has no other temporary file of path now.
+    static const std::string tag = ownTag();
+    const std::string tmp = std::string(path) + "." + std::to_string(::GetCurrentProcessId()) + "." + tag + ".tmp";
+    Handle out(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.valid()) return false;
     const bool written = writeAll(out.get(), updated.data(), updated.size()) &&
                          ::FlushFileBuffers(out.get()) != 0;
@@ -238,6 +330,30 @@ bool Win32Platform::rewriteFile(
     }
     ::DeleteFileA(tmp.c_str());
     return exists && busy(error) && overwrite(path, updated);
+}
+
+bool Win32Platform::fileStamp(const char* path, FileStamp& stamp) {
+    if (path == nullptr) return false;
+    Handle h(openRegular(path, FILE_READ_ATTRIBUTES, kShareAll));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)) return false;
+    stampOf(info, stamp);
+    return true;
+}
+
+bool Win32Platform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
+    if (path == nullptr) return false;
+    Handle h(openRegular(path, GENERIC_READ, kShareAll));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info) || !readWhole(h.get(), bytes)) return false;
+    stampOf(info, stamp);
+    return true;
+}
+
+int64_t Win32Platform::fileTimeNow() {
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    return nanos(now);
 }
 
 // ---- clock -----------------------------------------------------------------

@@ -55,8 +55,16 @@ public:
     bool readFile(const char* path, std::string& bytes) override;
 
 protected:
+    // The new content goes to "<file>.<pid>.<8 hex digits>.tmp" beside the
+    // file, the digits made from the writing process's start time; a
+    // temporary file of that form whose process is gone (no such process,
+    // or one started at another time under a reused id) was left by a
+    // writer that died, and goes.
     bool rewriteFile(const char* path, bool create,
                      const std::function<std::string(const std::string& text, bool existed)>& edit) override;
+    bool fileStamp(const char* path, FileStamp& stamp) override;
+    bool readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) override;
+    int64_t fileTimeNow() override;
 
 private:
     std::map<int64_t, void*> children_;  // started processes not yet ended: id -> handle
