@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "accounts/accounts.h"
 #include "accounts/internal.h"
@@ -47,11 +49,12 @@ void Accounts::fillLists(bool elevenOnly) {
 void Accounts::SaveUserAccounts() {
     platform_.debugOutput("SaveUserAccounts");
     if (listPath_[0] == '\0') return;
-    platform_.iniWriteString("ACCOUNTINFO", "SaveAccountHistory", "0", listPath_);
     const uint8_t* b = session_.field(layout::kAccountNotation);
-    char notation[2] = {'0', '\0'};
+    std::string notation = "0";
     if (b != nullptr && (*b == '1' || *b == '2' || *b == '3')) notation[0] = static_cast<char>(*b);
-    platform_.iniWriteString("ACCOUNTINFO", "AccountNotation", notation, listPath_);
+    // Both keys in one replacement of the file.
+    platform_.iniWriteAll({{"ACCOUNTINFO", "SaveAccountHistory", "0"}, {"ACCOUNTINFO", "AccountNotation", notation}},
+                          listPath_);
     // The lists are emptied first, so a second call does not list an account twice.
     if (!accounts_.empty()) fillLists(true);
 }
@@ -135,17 +138,19 @@ void Accounts::SortAccountHistoryOrder(TrellisAccountList* list) {
 void Accounts::SaveCurrentAccountsList() {
     const std::string file = userSettingsFile();
     if (platform_.iniGetInt("ACCOUNTINFO", "ExceptSaveAccountHistory", 0, file.c_str()) == 1) return;
-    platform_.iniWriteString("ACCOUNT_LIST", nullptr, nullptr, file.c_str());
+    // The section is written whole in one replacement of the file, so that
+    // another process never reads it half written: the old section removed,
+    // then each key, then the count.
+    std::vector<IniChange> changes;
+    changes.push_back({"ACCOUNT_LIST", std::nullopt, std::nullopt});
     const auto& h = history_.records;
     for (size_t i = 0; i < h.size(); ++i) {
         // Keys are positions: a record without an 11-byte number leaves a gap.
         if (boundedLength(h[i]->accountNo, AccountRecord::kAccountNoSize) != 11) continue;
-        platform_.iniWriteString("ACCOUNT_LIST", keyOf(static_cast<int32_t>(i)).c_str(), h[i]->accountNo,
-                                 file.c_str());
+        changes.push_back({"ACCOUNT_LIST", keyOf(static_cast<int32_t>(i)), std::string(h[i]->accountNo)});
     }
-    char count[16];
-    std::snprintf(count, sizeof count, "%d", static_cast<int>(h.size()));
-    platform_.iniWriteString("ACCOUNT_LIST", "COUNT", count, file.c_str());
+    changes.push_back({"ACCOUNT_LIST", "COUNT", std::to_string(h.size())});
+    platform_.iniWriteAll(changes, file.c_str());
 }
 
 int32_t Accounts::GetFixedAccountList(char* out, int32_t size) {
