@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,41 @@ TEST_F(AccountPersistence, SaveCurrentAccountsListWritesTheHistoryList) {
     install.write("user/EnvSet.ini", except);
     accounts().SaveCurrentAccountsList();
     EXPECT_EQ(install.read("user/EnvSet.ini"), except);
+}
+
+// The section is written in one replacement; the file gets exactly the bytes
+// that removing the section and writing each key on its own gave before.
+TEST_F(AccountPersistence, SaveCurrentAccountsListGivesTheBytesOfKeyByKeyWrites) {
+    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n01=" + kK + "\r\n");
+    loadKLM();
+    accounts().AddAccountWithName("123", "", "");  // history M, K, 123, L: a gap at 02
+    const char* const starts[] = {
+        nullptr,  // no user settings file yet
+        "",
+        "[LINKDATA]\nTRACE=1\n[ACCOUNT_LIST]\n00=x\nCOUNT=1\n[CONFIGINFO]\nIsFixedOrder=0\n",
+        "[ACCOUNT_LIST]\r\n00=x\r\n[LINKDATA]\r\n[account_list]\r\n09=y\r\n",
+        "[ACCOUNT_LIST]\n00=only\n",
+    };
+    for (const char* start : starts) {
+        const std::string label = start == nullptr ? "(no file)" : start;
+        std::filesystem::remove(install.at("user/EnvSet.ini"));
+        std::filesystem::remove(install.at("user/KeyByKey.ini"));
+        if (start != nullptr) {
+            install.write("user/EnvSet.ini", start);
+            install.write("user/KeyByKey.ini", start);
+        }
+        accounts().SaveCurrentAccountsList();
+        const std::string byKey = install.at("user/KeyByKey.ini");
+        platform.iniWriteString("ACCOUNT_LIST", nullptr, nullptr, byKey.c_str());
+        const auto& h = accounts().historyList().records;
+        for (size_t i = 0; i < h.size(); ++i) {
+            const std::string key = (i < 10 ? "0" : "") + std::to_string(i);
+            if (std::strlen(h[i]->accountNo) == 11)
+                platform.iniWriteString("ACCOUNT_LIST", key.c_str(), h[i]->accountNo, byKey.c_str());
+        }
+        platform.iniWriteString("ACCOUNT_LIST", "COUNT", std::to_string(h.size()).c_str(), byKey.c_str());
+        EXPECT_EQ(install.read("user/EnvSet.ini"), install.read("user/KeyByKey.ini")) << label;
+    }
 }
 
 TEST_F(AccountPersistence, GetFixedAccountList) {

@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,8 +22,11 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "platform/ini_file.h"
@@ -495,18 +502,19 @@ TEST_F(IniTest, WriteRefusesAReadOnlyFileAndLeavesItWhole) {
 // over, while this process keeps reading it: every key of both survives, and
 // no read ever sees a half-written file. The writers are a small program of
 // the test build that writes through the platform of the build.
-// The writer program of the test build. Under Wine the build's own paths are
-// POSIX paths, so on Windows it is found beside this test program.
-std::string writerProgram() {
+// A program of the test build. Under Wine the build's own paths are POSIX
+// paths, so on Windows it is found beside this test program.
+std::string fixtureProgram(const char* built) {
 #ifdef _WIN32
     NativePlatform platform;
     const std::string self = platform.modulePath();
-    return self.substr(0, self.find_last_of("\\/") + 1) +
-           std::filesystem::path(TRELLIS_PLATFORM_INI_WRITER).filename().string();
+    return self.substr(0, self.find_last_of("\\/") + 1) + std::filesystem::path(built).filename().string();
 #else
-    return TRELLIS_PLATFORM_INI_WRITER;
+    return built;
 #endif
 }
+
+std::string writerProgram() { return fixtureProgram(TRELLIS_PLATFORM_INI_WRITER); }
 
 TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
     const std::string path = file("Shared.ini");
@@ -546,6 +554,348 @@ TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
             EXPECT_EQ(platform.iniGetInt("Race", key.c_str(), -1, path.c_str()), i * 7 + w) << key;
         }
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Shared.ini"});
+}
+
+// ---- changes written together ----------------------------------------------
+
+TEST_F(IniTest, ChangesWrittenTogetherGiveTheBytesOfOneWriteAfterAnother) {
+    const std::optional<std::string> none;
+    // The use history as it is saved: the section removed, then each key
+    // (with a gap), then the count.
+    const std::vector<IniChange> history = {{"ACCOUNT_LIST", none, none},
+                                            {"ACCOUNT_LIST", "00", "11111111111"},
+                                            {"ACCOUNT_LIST", "02", "33333333333"},
+                                            {"ACCOUNT_LIST", "COUNT", "3"}};
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file
+        std::vector<IniChange> changes;
+    };
+    const Case cases[] = {
+        {"section rewritten whole",
+         "; head\r\n[A]\r\nx=1\r\n[ACCOUNT_LIST]\r\n00=old\r\n05=stale\r\nCOUNT=6\r\n[B]\r\ny=2\r\n", history},
+        {"LF file", "[A]\nx=1\n[ACCOUNT_LIST]\n00=old\n[B]\ny=2\n", history},
+        {"duplicate sections: the second takes the keys", "[ACCOUNT_LIST]\n00=a\n[X]\n[account_list]\n01=b\n",
+         history},
+        {"missing file", nullptr, history},
+        {"empty file", "", history},
+        {"emptied, then written as a new file", "[ACCOUNT_LIST]\n00=a\n", history},
+        {"written, then the section removed", "[A]\nx=1\n", {{"B", "k", "v"}, {"B", none, none}}},
+        {"a new file written and emptied", nullptr, {{"B", "k", "v"}, {"b", none, none}}},
+        {"removals from a missing file", nullptr, {{"A", "k", none}, {"A", none, none}}},
+        {"key removed and written again", "[A]\r\nk=1\r\nm=2\r\n",
+         {{"A", "k", none}, {"A", "K", "3"}, {"a", " m ", "4"}}},
+        {"two keys of one section", "[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\nKeep=me\r\n",
+         {{"ACCOUNTINFO", "SaveAccountHistory", "0"}, {"ACCOUNTINFO", "AccountNotation", "3"}}},
+        {"nothing changes", "[A]\r\nk=1\r\n", {{"A", "k", "1"}}},
+        {"old Mac line ends", "[A]\rk=1\r", {{"A", "k", "2"}, {"C", "n", "v\r\nx"}}},
+    };
+    for (const auto& c : cases) {
+        for (const char* rel : {"together.ini", "apart.ini"})
+            if (c.before != nullptr) dir.write(rel, c.before);
+        EXPECT_TRUE(platform.iniWriteAll(c.changes, file("together.ini").c_str())) << c.name;
+        for (const auto& change : c.changes)
+            platform.iniWriteString(change.section.c_str(), change.key ? change.key->c_str() : nullptr,
+                                    change.value ? change.value->c_str() : nullptr, file("apart.ini").c_str());
+        EXPECT_EQ(dir.exists("together.ini"), dir.exists("apart.ini")) << c.name;
+        EXPECT_EQ(dir.read("together.ini"), dir.read("apart.ini")) << c.name;
+        EXPECT_EQ(dir.list().size(), dir.exists("apart.ini") ? 2u : 0u) << c.name;
+        std::filesystem::remove(file("together.ini"));
+        std::filesystem::remove(file("apart.ini"));
+    }
+}
+
+TEST_F(IniTest, ChangesWrittenTogetherAreRefusedTogether) {
+    dir.write("Env.ini", "[S]\r\nk=v\r\n");
+    const std::optional<std::string> none;
+    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "new"}, {"S", "bad\nkey", "v"}}, file().c_str()));
+    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "new"}, {"T\r\n[U]", none, none}}, file().c_str()));
+    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "new"}}, nullptr));
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=v\r\n");
+    // No change at all writes nothing, not even a new file.
+    EXPECT_TRUE(platform.iniWriteAll({}, file("New.ini").c_str()));
+    EXPECT_FALSE(dir.exists("New.ini"));
+}
+
+// ---- reads of a file that other programs change ------------------------------
+
+// Counts the whole reads of INI files; every read still answers from the file.
+class CountingPlatform : public NativePlatform {
+public:
+    int reads = 0;
+
+protected:
+    bool readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) override {
+        ++reads;
+        return NativePlatform::readFileStamped(path, bytes, stamp);
+    }
+};
+
+// Puts a file's last write time an hour back, as for a file nobody has
+// written for a while.
+void makeQuiet(const std::string& path, std::chrono::minutes back = std::chrono::minutes(60)) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - back);
+}
+
+TEST_F(IniTest, AQuietFileIsParsedOnceAndReadAgainAfterEveryChange) {
+    CountingPlatform counting;
+    auto read = [&](const std::string& path) {
+        char buf[64];
+        counting.iniGetString("S", "k", "<def>", buf, sizeof buf, path.c_str());
+        return std::string(buf);
+    };
+    dir.write("Env.ini", "[S]\r\nk=one\r\n");
+    makeQuiet(file());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(read(file()), "one");
+    EXPECT_EQ(counting.iniGetInt("S", "k", 7, file().c_str()), 0);
+    EXPECT_EQ(counting.reads, 1) << "a quiet file is read once";
+
+    // Each way another program can change the file is seen by the next read.
+    NativePlatform other;
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        std::string expect;
+    };
+    const Change changes[] = {
+        {"written in place, same size, quiet again",
+         [&] {
+             dir.write("Env.ini", "[S]\r\nk=two\r\n");
+             makeQuiet(file(), std::chrono::minutes(30));
+         },
+         "two"},
+        {"replaced by another writer", [&] { other.iniWriteString("S", "k", "six", file().c_str()); }, "six"},
+        {"replaced by a quiet file of the same size",
+         [&] {
+             dir.write("Next.ini", "[S]\r\nk=ten\r\n");
+             makeQuiet(file("Next.ini"));
+             std::filesystem::rename(file("Next.ini"), file());
+         },
+         "ten"},
+        {"removed", [&] { std::filesystem::remove(file()); }, "<def>"},
+        {"made again", [&] { dir.write("Env.ini", "[S]\r\nk=new\r\n"); }, "new"},
+    };
+    for (const auto& c : changes) {
+        c.make();
+        EXPECT_EQ(read(file()), c.expect) << c.name;
+    }
+
+    // The cache keeps a bounded number of files, the least recently used
+    // going first.
+    counting.setIniCacheFiles(2);
+    for (const char* rel : {"A.ini", "B.ini", "C.ini"}) {
+        dir.write(rel, std::string("[S]\r\nk=") + rel + "\r\n");
+        makeQuiet(file(rel));
+    }
+    counting.reads = 0;
+    for (const char* rel : {"A.ini", "B.ini", "A.ini", "C.ini", "A.ini", "B.ini"})
+        EXPECT_EQ(read(file(rel)), rel);
+    EXPECT_EQ(counting.reads, 4) << "A, B, C, then B again after C took its place";
+    counting.setIniCacheFiles(0);
+    counting.reads = 0;
+    EXPECT_EQ(read(file("A.ini")), "A.ini");
+    EXPECT_EQ(read(file("A.ini")), "A.ini");
+    EXPECT_EQ(counting.reads, 2) << "no cache: every read reads";
+}
+
+// File systems keep write times in steps: a file changed twice within one
+// step keeps its stamp. A file written in the last seconds is therefore read
+// anew on every call.
+TEST_F(IniTest, AFileWrittenJustNowIsReadAgainOnEveryCall) {
+    CountingPlatform counting;
+    auto read = [&] {
+        char buf[64];
+        counting.iniGetString("S", "k", "<def>", buf, sizeof buf, file().c_str());
+        return std::string(buf);
+    };
+    dir.write("Env.ini", "[S]\r\nk=one\r\n");
+    EXPECT_EQ(read(), "one");
+    EXPECT_EQ(read(), "one");
+    EXPECT_EQ(counting.reads, 2);
+    // The same size and the same write time, as a second change within the
+    // same step of the file system's clock would leave it.
+    const auto written = std::filesystem::last_write_time(file());
+    dir.write("Env.ini", "[S]\r\nk=two\r\n");
+    std::filesystem::last_write_time(file(), written);
+    EXPECT_EQ(read(), "two");
+}
+
+// A program that changes a quiet file in place and puts its write time back
+// still changes the file's change time, which the stamp holds too.
+TEST_F(IniTest, AQuietFileChangedWithItsWriteTimePutBackIsReadAgain) {
+    CountingPlatform counting;
+    auto read = [&] {
+        char buf[64];
+        counting.iniGetString("S", "k", "<def>", buf, sizeof buf, file().c_str());
+        return std::string(buf);
+    };
+    dir.write("Env.ini", "[S]\r\nk=one\r\n");
+    makeQuiet(file());
+    const auto quiet = std::filesystem::last_write_time(file());
+    EXPECT_EQ(read(), "one");
+    EXPECT_EQ(read(), "one");
+    ASSERT_EQ(counting.reads, 1);
+    // Change times move in the file system's clock steps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dir.write("Env.ini", "[S]\r\nk=two\r\n");
+    std::filesystem::last_write_time(file(), quiet);
+    EXPECT_EQ(read(), "two");
+}
+
+// ---- writers that die ------------------------------------------------------
+
+#ifndef _WIN32
+// A writer holds its temporary file locked until the file is in place: a
+// temporary file of the same form that nobody holds was left by a writer
+// that died.
+TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
+    dir.write("Env.ini", "[S]\r\nk=v\r\n");
+    const std::vector<std::string> dead = {"Env.ini.4242.0123abcd.tmp", "Env.ini.1.ffffffff.tmp"};
+    const std::string live = "Env.ini.77.89abcdef.tmp";
+    const std::vector<std::string> others = {
+        "Env.ini.tmp",           "Env.ini.12.0123abc.tmp",  "Env.ini.12.0123ABCD.tmp",
+        "Env.ini.x.0123abcd.tmp", "Env.ini.12.0123abcd.tmp.bak", "Other.ini.12.0123abcd.tmp",
+        "env.ini.12.0123abcd.tmp", "Env.ini.5.12.0123abcd.tmp", "Env.ini.12345678901.0123abcd.tmp"};
+    for (const auto& n : dead) dir.write(n, "[S]\r\nk=half");
+    for (const auto& n : others) dir.write(n, "kept");
+    dir.write(live, "[S]\r\nk=being written");
+    const int holder = ::open(file(live).c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    ASSERT_TRUE(platform.iniWriteString("S", "k", "new", file().c_str()));
+    std::vector<std::string> expect = others;
+    expect.push_back("Env.ini");
+    expect.push_back(live);
+    std::sort(expect.begin(), expect.end());
+    EXPECT_EQ(entries(dir.path()), expect);
+
+    // Once its writer is gone, the next write removes it too.
+    ::close(holder);
+    ASSERT_TRUE(platform.iniWriteString("S", "k", "newer", file().c_str()));
+    expect.erase(std::find(expect.begin(), expect.end(), live));
+    EXPECT_EQ(entries(dir.path()), expect);
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=newer\r\n");
+}
+
+void terminate(int64_t pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); }
+#else
+// The tag of a process in the names of its temporary files: eight hex digits
+// of an FNV-1a hash of its start time.
+std::string processTag(HANDLE process) {
+    FILETIME created{}, exited, kernel, user;
+    ::GetProcessTimes(process, &created, &exited, &kernel, &user);
+    const uint64_t t = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    uint32_t hash = 2166136261u;
+    for (int i = 0; i < 8; ++i) hash = (hash ^ static_cast<uint8_t>(t >> (8 * i))) * 16777619u;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(hash));
+    return tag;
+}
+
+// A writer's temporary file names its process and the process's start time:
+// one whose process is gone, or whose id now belongs to a process started at
+// another time, was left by a writer that died.
+TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
+    dir.write("Env.ini", "[S]\r\nk=v\r\n");
+    const std::string child = fixtureProgram(TRELLIS_PLATFORM_CHILD);
+    const int64_t ended = platform.startProcess(child, {});
+    ASSERT_GT(ended, 0);
+    ASSERT_TRUE(platform.waitProcess(ended, 20000));
+    const int64_t running = platform.startProcess(child, {"sleep", "60000"});
+    ASSERT_GT(running, 0);
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                   static_cast<DWORD>(running));
+    ASSERT_NE(process, nullptr);
+    const std::string tag = processTag(process);
+    const std::string other = tag == "00000000" ? "00000001" : "00000000";
+
+    auto temp = [](int64_t pid, const std::string& t) { return "Env.ini." + std::to_string(pid) + "." + t + ".tmp"; };
+    const std::vector<std::string> dead = {temp(ended, tag), temp(running, other),
+                                           temp(::GetCurrentProcessId(), "0123abcd"),
+                                           "ENV.INI." + std::to_string(ended) + ".0123ABCD.TMP"};
+    const std::string live = temp(running, tag);
+    const std::vector<std::string> others = {"Env.ini.tmp", "Env.ini.12.0123abc.tmp", "Env.ini.x.0123abcd.tmp",
+                                             "Env.ini.12.0123abcd.tmp.bak", "Other.ini.12.0123abcd.tmp",
+                                             "Env.ini.5.12.0123abcd.tmp"};
+    for (const auto& n : dead) dir.write(n, "[S]\r\nk=half");
+    for (const auto& n : others) dir.write(n, "kept");
+    dir.write(live, "[S]\r\nk=being written");
+
+    ASSERT_TRUE(platform.iniWriteString("S", "k", "new", file().c_str()));
+    std::vector<std::string> expect = others;
+    expect.push_back("Env.ini");
+    expect.push_back(live);
+    std::sort(expect.begin(), expect.end());
+    EXPECT_EQ(entries(dir.path()), expect);
+
+    // Once its writer is gone, the next write removes it too.
+    ::TerminateProcess(process, 1);
+    ::CloseHandle(process);
+    ASSERT_TRUE(platform.waitProcess(running, 20000));
+    ASSERT_TRUE(platform.iniWriteString("S", "k", "newer", file().c_str()));
+    expect.erase(std::find(expect.begin(), expect.end(), live));
+    EXPECT_EQ(entries(dir.path()), expect);
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=newer\r\n");
+}
+
+void terminate(int64_t pid) {
+    HANDLE h = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+    if (h == nullptr) return;
+    ::TerminateProcess(h, 9);
+    ::CloseHandle(h);
+}
+#endif
+
+// A program saves one section whole, again and again, and is killed at a
+// different moment each time (often while its new file is being written or
+// flushed): the file is always whole, the section of one save, never part of
+// two, and the next write removes whatever the killed writer left beside it.
+TEST_F(IniTest, AWriterKilledAtAnyMomentLeavesTheFileWholeAndTheNextWriteClearsUp) {
+    const std::string path = file();
+    std::string fixed = "[Fixed]\r\nsentinel=1\r\n";
+    dir.write("Env.ini", fixed);
+    TempDir marks("trellis-ini-marks");
+    const int kKills = 10;
+    uint32_t seed = 20240601;  // the same moments every run
+    int leftBehind = 0;
+    const auto begun = std::chrono::steady_clock::now();
+    for (int kill = 0; kill < kKills; ++kill) {
+        const long long first = (kill + 1) * 1000000LL;
+        const std::string ready = "ready" + std::to_string(kill);
+        const int64_t saver = platform.startProcess(fixtureProgram(TRELLIS_PLATFORM_INI_SAVER),
+                                                    {path, marks.at(ready), std::to_string(first)});
+        ASSERT_GT(saver, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!marks.exists(ready) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(marks.exists(ready)) << "the saver did not save, kill " << kill;
+        seed = seed * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::milliseconds((seed >> 16) % 16));
+        terminate(saver);
+        ASSERT_TRUE(platform.waitProcess(saver, 20000)) << "kill " << kill;
+
+        char count[32];
+        platform.iniGetString("Save", "COUNT", "", count, sizeof count, path.c_str());
+        const long long n = std::atoll(count);
+        EXPECT_GE(n, first) << "kill " << kill;
+        std::string whole = fixed + "[Save]\r\n";
+        for (int k = 0; k < 10; ++k) whole += "k" + std::to_string(k) + "=" + count + "\r\n";
+        whole += std::string("COUNT=") + count + "\r\n";
+        ASSERT_EQ(dir.read("Env.ini"), whole) << "kill " << kill;
+        if (dir.list().size() > 1) ++leftBehind;
+
+        ASSERT_TRUE(platform.iniWriteString("Fixed", "after", std::to_string(kill).c_str(), path.c_str()));
+        fixed = "[Fixed]\r\nsentinel=1\r\nafter=" + std::to_string(kill) + "\r\n";
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"}) << "kill " << kill;
+    }
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count();
+    RecordProperty("kills", kKills);
+    RecordProperty("kills_that_left_a_temporary_file", leftBehind);
+    RecordProperty("milliseconds", static_cast<int>(ms));
+    std::printf("%d kills in %lld ms, %d of them left a temporary file\n", kKills, static_cast<long long>(ms),
+                leftBehind);
 }
 
 #ifdef _WIN32

@@ -8,6 +8,10 @@ add_library(trellis_platform_testlib SHARED ${CMAKE_CURRENT_SOURCE_DIR}/fixtures
 add_executable(platform_ini_writer ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/platform_ini_writer.cpp)
 target_link_libraries(platform_ini_writer PRIVATE trellis_core)
 
+# A process that saves one INI section over and over until it is killed.
+add_executable(platform_ini_saver ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/platform_ini_saver.cpp)
+target_link_libraries(platform_ini_saver PRIVATE trellis_core)
+
 # A stand-in program for the process tests: writes the command line and the
 # arguments it received to a file, sleeps, or just ends.
 add_executable(platform_child ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/platform_child.c)
@@ -23,7 +27,9 @@ if(TARGET platform_system_test)
   endif()
 endif()
 if(TARGET platform_ini_test)
-  add_dependencies(platform_ini_test platform_ini_writer)
+  add_dependencies(platform_ini_test platform_ini_writer platform_ini_saver platform_child)
   target_compile_definitions(platform_ini_test PRIVATE
-    TRELLIS_PLATFORM_INI_WRITER="$<TARGET_FILE:platform_ini_writer>")
+    TRELLIS_PLATFORM_INI_WRITER="$<TARGET_FILE:platform_ini_writer>"
+    TRELLIS_PLATFORM_INI_SAVER="$<TARGET_FILE:platform_ini_saver>"
+    TRELLIS_PLATFORM_CHILD="$<TARGET_FILE:platform_child>")
 endif()
