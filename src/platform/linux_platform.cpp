@@ -35,6 +35,13 @@ std::string mapPath(const std::string& windowsPath) {
         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
         p.erase(0, 2);
 
+    // A path that exists as written maps to itself: every component on the
+    // way exists as written too. (Repeated and trailing slashes are tidied
+    // below, so such paths take the long way.)
+    struct stat st;
+    if (!p.empty() && p.back() != '/' && p.find("//") == std::string::npos && ::lstat(p.c_str(), &st) == 0)
+        return p;
+
     std::string out;
     size_t i = 0;
     if (!p.empty() && p[0] == '/') {
@@ -51,7 +58,6 @@ std::string mapPath(const std::string& windowsPath) {
 
         std::string dir = out.empty() ? "." : out;
         std::string candidate = (out.empty() || out.back() == '/') ? out + part : out + "/" + part;
-        struct stat st;
         if (!missing && part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0) {
             std::string match;
             if (DIR* d = ::opendir(dir.c_str())) {

@@ -60,19 +60,26 @@ void ProfilePlatform::forget(const std::string& path) {
 // kQuietNs); a stamp costs one status call instead of a whole read.
 std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* file) {
     const std::string path = file;
-    FileStamp current;
-    if (!fileStamp(file, current)) {
-        forget(path);
-        return nullptr;
-    }
+    std::shared_ptr<const ini::Document> kept;
+    FileStamp keptStamp;
     {
         std::lock_guard<std::mutex> lock(cacheMutex_);
         for (auto it = cache_.begin(); it != cache_.end(); ++it) {
             if (it->path != path) continue;
-            if (!(it->stamp == current)) break;
             std::rotate(it, it + 1, cache_.end());  // most recently used goes last
-            return cache_.back().document;
+            kept = cache_.back().document;
+            keptStamp = cache_.back().stamp;
+            break;
         }
+    }
+    // A file kept is used again while its stamp is what it was.
+    if (kept) {
+        FileStamp current;
+        if (!fileStamp(file, current)) {
+            forget(path);
+            return nullptr;
+        }
+        if (current == keptStamp) return kept;
     }
 
     const int64_t readAt = fileTimeNow();

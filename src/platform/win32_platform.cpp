@@ -176,12 +176,21 @@ int64_t nanos(const FILETIME& t) {
     return since * 100;
 }
 
-void stampOf(const BY_HANDLE_FILE_INFORMATION& info, ProfilePlatform::FileStamp& stamp) {
+// The stamp of an open file: volume, file index, size and last write time,
+// and the change time where the file system keeps one (0 elsewhere), which
+// moves even when a program puts the last write time back.
+bool stampOf(HANDLE h, ProfilePlatform::FileStamp& stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h, &info)) return false;
     stamp.volume = info.dwVolumeSerialNumber;
     stamp.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     stamp.modified = nanos(info.ftLastWriteTime);
-    stamp.changed = 0;  // Windows keeps no status change time here
+    FILE_BASIC_INFO basic;
+    stamp.changed = ::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)
+                        ? basic.ChangeTime.QuadPart
+                        : 0;
+    return true;
 }
 
 // Eight hex digits of a process's start time: with the process id, they
@@ -335,19 +344,13 @@ bool Win32Platform::rewriteFile(
 bool Win32Platform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, FILE_READ_ATTRIBUTES, kShareAll));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)) return false;
-    stampOf(info, stamp);
-    return true;
+    return h.valid() && stampOf(h.get(), stamp);
 }
 
 bool Win32Platform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, GENERIC_READ, kShareAll));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info) || !readWhole(h.get(), bytes)) return false;
-    stampOf(info, stamp);
-    return true;
+    return h.valid() && stampOf(h.get(), stamp) && readWhole(h.get(), bytes);
 }
 
 int64_t Win32Platform::fileTimeNow() {
