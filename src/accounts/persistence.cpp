@@ -62,14 +62,15 @@ void Accounts::SaveUserAccounts() {
 void Accounts::ListingUserAccounts() {
     const int32_t cloud = session_.GetAccountCloud();
     if (listPath_[0] != '\0' && !accounts_.empty() && cloud != 1) {
+        // The file is read once for all the look-ups below.
+        const auto list = platform_.iniRead(listPath_);
         // Order: each numbered key names the account for that position.
-        const int32_t h = platform_.iniGetInt("ACCOUNTINFO", "SaveAccountHistory", 0, listPath_);
+        const int32_t h = list->getInt("ACCOUNTINFO", "SaveAccountHistory", 0);
         const int32_t n = static_cast<int32_t>(accounts_.size());
         for (int32_t i = 0; i < n; ++i) {
             const std::string key = keyOf(i);
             char value[kValueSize] = {};
-            platform_.iniGetString(h == 1 ? "ACCOUNT_LIST" : "ACCOUNT_FIXED_LIST", key.c_str(), "", value,
-                                   kValueSize, listPath_);
+            list->getString(h == 1 ? "ACCOUNT_LIST" : "ACCOUNT_FIXED_LIST", key.c_str(), "", value, kValueSize);
             if (value[0] != '\0') {
                 const int32_t j = prefixIndex(value);
                 if (j >= 0) {
@@ -82,7 +83,7 @@ void Accounts::ListingUserAccounts() {
             // With a fixed order the use history still gives the history places.
             if (h == 0) {
                 char recent[kValueSize] = {};
-                platform_.iniGetString("ACCOUNT_LIST", key.c_str(), "", recent, kValueSize, listPath_);
+                list->getString("ACCOUNT_LIST", key.c_str(), "", recent, kValueSize);
                 if (recent[0] != '\0') {
                     const int32_t j = prefixIndex(recent);
                     if (j >= 0) accounts_[static_cast<size_t>(j)]->historyOrder = i;
@@ -90,13 +91,21 @@ void Accounts::ListingUserAccounts() {
             }
         }
 
-        // Accounts the user set aside.
-        const int32_t c = std::min(platform_.iniGetInt("UNUSED_ACCOUNT_LIST", "COUNT", 0, listPath_),
-                                   kMaxUnusedKeys);
+        // Accounts the user set aside. Keys past the last numbered key of
+        // the section read as empty and change nothing: a COUNT larger than
+        // the list stops there.
+        int32_t present = 0;
+        for (const std::string& name : list->keys("UNUSED_ACCOUNT_LIST")) {
+            if (name.empty() || name.size() > 5 ||
+                !std::all_of(name.begin(), name.end(), [](char d) { return d >= '0' && d <= '9'; }))
+                continue;
+            const int32_t j = std::stoi(name);
+            if (keyOf(j) == name) present = std::max(present, j + 1);
+        }
+        const int32_t c = std::min({list->getInt("UNUSED_ACCOUNT_LIST", "COUNT", 0), kMaxUnusedKeys, present});
         for (int32_t j = 0; j < c; ++j) {
             char value[kValueSize] = {};
-            platform_.iniGetString("UNUSED_ACCOUNT_LIST", keyOf(j).c_str(), "", value, kValueSize,
-                                   listPath_);
+            list->getString("UNUSED_ACCOUNT_LIST", keyOf(j).c_str(), "", value, kValueSize);
             for (uint32_t len = boundedLength(value, kValueSize); len > 0 && value[len - 1] == ' '; --len)
                 value[len - 1] = '\0';
             const bool listed = std::any_of(accounts_.begin(), accounts_.end(), [&](const Owned& r) {

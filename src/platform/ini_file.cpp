@@ -172,7 +172,32 @@ std::string join(const std::vector<std::string>& lines, const std::string& eol) 
 
 // ---- Document ----------------------------------------------------------------
 
-Document::Document(std::string text) : text_(std::move(text)) {
+namespace {
+
+// A name with its ASCII letters upper-cased and double-byte characters left
+// whole, stepped over exactly as cp949::equalsIgnoreCase steps over them: two
+// names are equal to it exactly when their folds are equal.
+void fold(const char* p, size_t n, std::string& out) {
+    out.assign(p, n);
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (cp949::isLeadByte(c) && i + 1 < n && cp949::isTrailByte(static_cast<unsigned char>(out[i + 1]))) {
+            ++i;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
+    }
+}
+
+// The key of an entry in the key index: its section's number, then its name.
+void keyOf(size_t section, const char* name, size_t n, std::string& out) {
+    fold(name, n, out);
+    out.insert(0, reinterpret_cast<const char*>(&section), sizeof section);
+}
+
+}  // namespace
+
+Document::Document(std::string text, bool indexed) : text_(std::move(text)), indexed_(indexed) {
     const size_t n = text_.size();
     size_t start = 0;
     while (start < n) {
@@ -196,32 +221,59 @@ Document::Document(std::string text) : text_(std::move(text)) {
         if (end == n) break;
         start = end + ((text_[end] == '\r' && end + 1 < n && text_[end + 1] == '\n') ? 2 : 1);
     }
+    if (!indexed_) return;
+    std::string folded;
+    sectionIndex_.reserve(sections_.size());
+    keyIndex_.reserve(entries_.size());
+    for (size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        fold(text_.data() + s.name.pos, s.name.len, folded);
+        sectionIndex_.emplace(folded, i);  // the first of that name stays
+        for (size_t e = s.first; e < s.first + s.count; ++e) {
+            keyOf(i, text_.data() + entries_[e].name.pos, entries_[e].name.len, folded);
+            keyIndex_.emplace(folded, e);
+        }
+    }
 }
 
 bool Document::same(Span span, const std::string& name) const {
     return cp949::equalsIgnoreCase(text_.data() + span.pos, span.len, name.data(), name.size());
 }
 
-const Document::Section* Document::find(const char* section) const {
-    const std::string wanted = trim(section);
+const Document::Section* Document::find(const std::string& wanted) const {
+    // The first matching section decides.
+    if (indexed_) {
+        std::string folded;
+        fold(wanted.data(), wanted.size(), folded);
+        const auto it = sectionIndex_.find(folded);
+        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    }
     for (const Section& s : sections_)
-        if (same(s.name, wanted)) return &s;  // the first matching section decides
+        if (same(s.name, wanted)) return &s;
+    return nullptr;
+}
+
+const Document::Entry* Document::findKey(const Section& s, const std::string& wanted) const {
+    // The first entry of that name decides.
+    if (indexed_) {
+        std::string folded;
+        keyOf(static_cast<size_t>(&s - sections_.data()), wanted.data(), wanted.size(), folded);
+        const auto it = keyIndex_.find(folded);
+        return it == keyIndex_.end() ? nullptr : &entries_[it->second];
+    }
+    for (size_t i = s.first; i < s.first + s.count; ++i)
+        if (same(entries_[i].name, wanted)) return &entries_[i];
     return nullptr;
 }
 
 std::optional<std::string> Document::lookup(const char* section, const char* key) const {
     if (section == nullptr || key == nullptr) return std::nullopt;
-    const Section* s = find(section);
+    const Section* s = find(trim(section));
     if (s == nullptr) return std::nullopt;
-    const std::string wanted = trim(key);
-    for (size_t i = s->first; i < s->first + s->count; ++i) {
-        const Entry& e = entries_[i];
-        // The first entry of that name decides, even one without a value.
-        if (!same(e.name, wanted)) continue;
-        if (!e.hasValue) return std::nullopt;
-        return unquote(text_.substr(e.value.pos, e.value.len));
-    }
-    return std::nullopt;
+    const Entry* e = findKey(*s, trim(key));
+    // An entry without '=' decides too: it has no value.
+    if (e == nullptr || !e->hasValue) return std::nullopt;
+    return unquote(text_.substr(e->value.pos, e->value.len));
 }
 
 std::vector<std::string> Document::names(const char* section) const {
@@ -232,7 +284,7 @@ std::vector<std::string> Document::names(const char* section) const {
             if (s.name.len > 0) out.push_back(text_.substr(s.name.pos, s.name.len));
         return out;
     }
-    const Section* s = find(section);
+    const Section* s = find(trim(section));
     if (s == nullptr) return out;
     for (size_t i = s->first; i < s->first + s->count; ++i) {
         const Entry& e = entries_[i];
@@ -241,11 +293,6 @@ std::vector<std::string> Document::names(const char* section) const {
             out.push_back(text_.substr(e.name.pos, e.name.len));
     }
     return out;
-}
-
-size_t Document::footprint() const {
-    return sizeof(*this) + text_.capacity() + sections_.capacity() * sizeof(Section) +
-           entries_.capacity() * sizeof(Entry);
 }
 
 // ---- values and rewrites -------------------------------------------------------

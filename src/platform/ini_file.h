@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -22,7 +23,10 @@ namespace trellis::ini {
 // value points into it.
 class Document {
 public:
-    explicit Document(std::string text);
+    // With `indexed`, the section and key names go into hash tables as well,
+    // so that each look-up costs the same however long the file is; a
+    // document read for one look-up is searched line by line instead.
+    explicit Document(std::string text, bool indexed = true);
 
     // The value of key in section, its enclosing quotes removed, or nothing
     // when the section or the key is missing or the key's line has no '='.
@@ -32,9 +36,6 @@ public:
     // no name that begins with ';'), or the non-empty section names when
     // section is null.
     std::vector<std::string> names(const char* section) const;
-
-    // Roughly the memory the document takes, for bounding a cache of them.
-    size_t footprint() const;
 
 private:
     struct Span {
@@ -49,12 +50,19 @@ private:
         size_t first = 0, count = 0;  // its entries in entries_
     };
 
-    const Section* find(const char* section) const;
+    const Section* find(const std::string& section) const;
+    const Entry* findKey(const Section& s, const std::string& key) const;
     bool same(Span span, const std::string& name) const;
 
     std::string text_;
     std::vector<Section> sections_;
     std::vector<Entry> entries_;
+    bool indexed_ = false;
+    // Folded name (see fold in ini_file.cpp) to the first section of that
+    // name; section number and folded key name to the section's first entry
+    // of that name.
+    std::unordered_map<std::string, size_t> sectionIndex_;
+    std::unordered_map<std::string, size_t> keyIndex_;
 };
 
 // A value as the profile functions hand it out: when it begins and ends

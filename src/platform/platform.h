@@ -38,6 +38,19 @@ struct IniChange {
     std::optional<std::string> value;
 };
 
+// An INI file as it was when it was read, for many look-ups in a row: each
+// answers as the platform's iniGetString / iniGetInt on the file then would
+// (a missing file answers every look-up with its default).
+class IniFile {
+public:
+    virtual ~IniFile() = default;
+    virtual uint32_t getString(const char* section, const char* key, const char* def, char* out,
+                               uint32_t size) const = 0;
+    virtual int32_t getInt(const char* section, const char* key, int32_t def) const = 0;
+    // The key names of section that a read with a null key lists.
+    virtual std::vector<std::string> keys(const char* section) const = 0;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -54,6 +67,8 @@ public:
     // Never creates a directory. Returns false when nothing could be written.
     virtual bool iniWriteString(const char* section, const char* key, const char* value,
                                 const char* file) = 0;
+    // The file read once for many look-ups; never null.
+    virtual std::unique_ptr<const IniFile> iniRead(const char* file) = 0;
     // Makes the changes in order, as many iniWriteString calls would, but
     // replaces the file once: another reader sees all of them or none. A
     // change with a line break in a name refuses the whole batch. Returns

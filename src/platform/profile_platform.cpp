@@ -58,7 +58,7 @@ void ProfilePlatform::forget(const std::string& path) {
 // file is kept with its stamp and used again as long as the file's stamp is
 // unchanged and the file had been quiet for a while when it was read (see
 // kQuietNs); a stamp costs one status call instead of a whole read.
-std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* file) {
+std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* file, bool once) {
     const std::string path = file;
     std::shared_ptr<const ini::Document> kept;
     FileStamp keptStamp;
@@ -90,7 +90,7 @@ std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* fi
         return nullptr;
     }
     const bool keep = bytes.size() <= kLargestCachedFile && stamp.modified < readAt - kQuietNs;
-    auto document = std::make_shared<const ini::Document>(std::move(bytes));
+    auto document = std::make_shared<const ini::Document>(std::move(bytes), keep || !once);
 
     std::lock_guard<std::mutex> lock(cacheMutex_);
     cache_.erase(std::remove_if(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.path == path; }),
@@ -102,10 +102,12 @@ std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* fi
     return document;
 }
 
-uint32_t ProfilePlatform::iniGetString(const char* section, const char* key, const char* def,
-                                       char* out, uint32_t size, const char* file) {
+namespace {
+
+// A string read from a document (null: no readable file).
+uint32_t getString(const ini::Document* document, const char* section, const char* key, const char* def,
+                   char* out, uint32_t size) {
     if (out == nullptr || size == 0) return 0;
-    const auto document = file != nullptr ? iniDocument(file) : nullptr;
     if (section == nullptr || key == nullptr) {
         // Name lists: each name NUL-terminated, the list ended by a second
         // NUL. A list without a byte to spare counts as cut short, which
@@ -138,14 +140,49 @@ uint32_t ProfilePlatform::iniGetString(const char* section, const char* key, con
     return copyOut(found ? *found : defaultValue(def), out, size);
 }
 
-int32_t ProfilePlatform::iniGetInt(const char* section, const char* key, int32_t def,
-                                   const char* file) {
-    if (section == nullptr || key == nullptr || file == nullptr) return def;
-    const auto document = iniDocument(file);
-    if (!document) return def;
+int32_t getInt(const ini::Document* document, const char* section, const char* key, int32_t def) {
+    if (document == nullptr || section == nullptr || key == nullptr) return def;
     auto found = document->lookup(section, key);
     if (!found || found->empty()) return def;
     return ini::parseInt(*found);
+}
+
+class ReadFile : public IniFile {
+public:
+    explicit ReadFile(std::shared_ptr<const ini::Document> document) : document_(std::move(document)) {}
+    uint32_t getString(const char* section, const char* key, const char* def, char* out,
+                       uint32_t size) const override {
+        return trellis::getString(document_.get(), section, key, def, out, size);
+    }
+    int32_t getInt(const char* section, const char* key, int32_t def) const override {
+        return trellis::getInt(document_.get(), section, key, def);
+    }
+    std::vector<std::string> keys(const char* section) const override {
+        if (!document_ || section == nullptr) return {};
+        return document_->names(section);
+    }
+
+private:
+    std::shared_ptr<const ini::Document> document_;
+};
+
+}  // namespace
+
+uint32_t ProfilePlatform::iniGetString(const char* section, const char* key, const char* def,
+                                       char* out, uint32_t size, const char* file) {
+    if (out == nullptr || size == 0) return 0;
+    const auto document = file != nullptr ? iniDocument(file, true) : nullptr;
+    return getString(document.get(), section, key, def, out, size);
+}
+
+int32_t ProfilePlatform::iniGetInt(const char* section, const char* key, int32_t def,
+                                   const char* file) {
+    if (section == nullptr || key == nullptr || file == nullptr) return def;
+    return getInt(iniDocument(file, true).get(), section, key, def);
+}
+
+std::unique_ptr<const IniFile> ProfilePlatform::iniRead(const char* file) {
+    return std::make_unique<ReadFile>(file != nullptr ? iniDocument(file, false) : nullptr);
 }
 
 bool ProfilePlatform::iniWriteString(const char* section, const char* key, const char* value,

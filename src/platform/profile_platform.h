@@ -30,6 +30,7 @@ public:
     bool iniWriteString(const char* section, const char* key, const char* value,
                         const char* file) override;
     bool iniWriteAll(const std::vector<IniChange>& changes, const char* file) override;
+    std::unique_ptr<const IniFile> iniRead(const char* file) override;
 
     // How many parsed files the read cache keeps (16 unless changed); 0
     // turns it off, so that every read reads and parses its file.
@@ -72,8 +73,9 @@ protected:
     virtual int64_t fileTimeNow() = 0;
 
 private:
-    // The parsed content of file, or null when it cannot be read.
-    std::shared_ptr<const ini::Document> iniDocument(const char* file);
+    // The parsed content of file, or null when it cannot be read. For one
+    // look-up (`once`) a file not kept is searched line by line.
+    std::shared_ptr<const ini::Document> iniDocument(const char* file, bool once);
     void forget(const std::string& path);
 
     struct Cached {
