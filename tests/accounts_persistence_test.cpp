@@ -114,6 +114,11 @@ TEST_F(AccountPersistence, UnusedAccountsLeaveTheLists) {
         {"[UNUSED_ACCOUNT_LIST]\r\n00=" + kL + "\r\n", {kK, kL, kM}},
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=2\r\n00=" + kM + "\r\n01=" + kK + "\r\n", {kL}},
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=3333\r\n", {kK, kL, kM}},
+        // A COUNT past the list reads every numbered key there is, gaps and
+        // all, and no key past COUNT.
+        {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=99999\r\n00=" + kM + "\r\n07=" + kK + "\r\n", {kL}},
+        {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=7\r\n00=" + kM + "\r\n07=" + kK + "\r\n", {kK, kL}},
+        {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=200\r\n007=" + kM + "\r\n 150 =" + kK + "\r\n", {kL, kM}},
         // Unused wins over the use history.
         {"[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kL +
              "\r\n[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=" + kL + "\r\n",

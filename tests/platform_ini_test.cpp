@@ -617,6 +617,56 @@ TEST_F(IniTest, ChangesWrittenTogetherAreRefusedTogether) {
     EXPECT_FALSE(dir.exists("New.ini"));
 }
 
+// Look-ups through the hash tables of a kept file answer as the line by line
+// search does, for every name of the sample in several spellings.
+TEST_F(IniTest, IndexedLookUpsAnswerAsTheLineByLineSearch) {
+    std::vector<std::string> names = {"", " ", "main", "MAIN", " Main ", "\xB0\x61", "\xB0\x41", "\xB0\x61SEC",
+                                      "\xB0\x41sec", "\xB0", "[Open", "B]z", "Missing", "dup", "DUP", "k", "K"};
+    for (const char* eol : {"\n", "\r\n"}) {
+        const std::string text = withEol(kSample, eol);
+        const ini::Document indexed(text, true), linear(text, false);
+        EXPECT_EQ(indexed.names(nullptr), linear.names(nullptr));
+        for (const auto& section : linear.names(nullptr)) names.push_back(section);
+        for (const auto& section : names) {
+            EXPECT_EQ(indexed.names(section.c_str()), linear.names(section.c_str())) << section;
+            for (const auto& key : linear.names(section.c_str())) names.push_back(key);
+        }
+        for (const auto& section : names)
+            for (const auto& key : names)
+                EXPECT_EQ(indexed.lookup(section.c_str(), key.c_str()), linear.lookup(section.c_str(), key.c_str()))
+                    << "[" << section << "] " << key;
+    }
+}
+
+// A file read once answers every look-up from what it held then.
+TEST_F(IniTest, AFileReadOnceAnswersAsReadsOfTheFileThen) {
+    dir.write("Env.ini", "[S]\r\nk=v\r\nn=42A\r\nq='x'\r\n[T]\r\n");
+    const auto read = platform.iniRead(file().c_str());
+    const auto missing = platform.iniRead(file("Missing.ini").c_str());
+    struct Case {
+        const char* section;
+        const char* key;
+    };
+    for (const Case& c : {Case{"S", "k"}, Case{"s", "Q"}, Case{"S", "none"}, Case{"T", "k"}, Case{"S", nullptr},
+                          Case{"T", nullptr}, Case{nullptr, nullptr}}) {
+        char mine[64], direct[64];
+        const uint32_t n = read->getString(c.section, c.key, "d", mine, sizeof mine);
+        EXPECT_EQ(n, platform.iniGetString(c.section, c.key, "d", direct, sizeof direct, file().c_str()));
+        EXPECT_EQ(std::string(mine, n + 1), std::string(direct, n + 1));
+        EXPECT_EQ(missing->getString(c.section, c.key, "d", mine, sizeof mine),
+                  platform.iniGetString(c.section, c.key, "d", direct, sizeof direct, file("Missing.ini").c_str()));
+    }
+    EXPECT_EQ(read->getInt("S", "n", 5), 42);
+    EXPECT_EQ(read->getInt("S", "none", 5), 5);
+    EXPECT_EQ(missing->getInt("S", "n", 5), 5);
+    EXPECT_EQ(read->keys("S"), (std::vector<std::string>{"k", "n", "q"}));
+    EXPECT_TRUE(missing->keys("S").empty());
+    platform.iniWriteString("S", "k", "changed", file().c_str());
+    char buf[16];
+    read->getString("S", "k", "", buf, sizeof buf);
+    EXPECT_STREQ(buf, "v");
+}
+
 // ---- reads of a file that other programs change ------------------------------
 
 // Counts the whole reads of INI files; every read still answers from the file.
@@ -658,6 +708,18 @@ TEST_F(IniTest, AQuietFileIsParsedOnceAndReadAgainAfterEveryChange) {
         std::string expect;
     };
     const Change changes[] = {
+        {"written through this platform", [&] { counting.iniWriteString("S", "k", "own", file().c_str()); },
+         "own"},
+        {"written in place by another process, same size",
+         [&] {
+             makeQuiet(file());
+             EXPECT_EQ(read(file()), "own");
+             const int64_t writer = counting.startProcess(writerProgram(), {"overwrite", file(), "[S]\r\nk=ano"});
+             ASSERT_GT(writer, 0);
+             ASSERT_TRUE(counting.waitProcess(writer, 20000));
+             ASSERT_EQ(dir.read("Env.ini"), "[S]\r\nk=ano\r\n");
+         },
+         "ano"},
         {"written in place, same size, quiet again",
          [&] {
              dir.write("Env.ini", "[S]\r\nk=two\r\n");
