@@ -117,9 +117,15 @@ private:
     void eraseAt(size_t index);
     std::vector<AccountRecord*> accountPointers() const;
 
-    // Records.
-    Owned recordFromEntry(const uint8_t* entry, int32_t cloud) const;
-    void lookUpNames(AccountRecord& record) const;
+    // Records. The product and branch name files, read once for all the
+    // records of one login.
+    struct NameFiles {
+        std::unique_ptr<const IniFile> products, branches;
+    };
+    NameFiles nameFiles() const;
+    Owned recordFromEntry(const uint8_t* entry, int32_t cloud, const NameFiles& names) const;
+    void lookUpNames(AccountRecord& record, const NameFiles& names) const;
+    void lookUpNames(AccountRecord& record) const { lookUpNames(record, nameFiles()); }
     static Owned makeRecord(const char* account, const char* password, const char* name);
 
     // Copy-out of one field of the record matching account.

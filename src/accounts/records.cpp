@@ -142,18 +142,21 @@ Accounts::Owned Accounts::makeRecord(const char* account, const char* password, 
     return r;
 }
 
-void Accounts::lookUpNames(AccountRecord& r) const {
+Accounts::NameFiles Accounts::nameFiles() const {
+    return {platform_.iniRead(runPathFile("\\system\\productName.ini").c_str()),
+            platform_.iniRead(runPathFile("\\system\\BranchName.ini").c_str())};
+}
+
+void Accounts::lookUpNames(AccountRecord& r, const NameFiles& names) const {
     char value[260] = {};
-    platform_.iniGetString("PRODUCT_LIST", r.productCode, "", value, sizeof value,
-                           runPathFile("\\system\\productName.ini").c_str());
+    names.products->getString("PRODUCT_LIST", r.productCode, "", value, sizeof value);
     copyText(r.productName, sizeof r.productName, value);
     std::memset(value, 0, sizeof value);
-    platform_.iniGetString("BRANCH_LIST", r.branchCode, "", value, sizeof value,
-                           runPathFile("\\system\\BranchName.ini").c_str());
+    names.branches->getString("BRANCH_LIST", r.branchCode, "", value, sizeof value);
     copyText(r.branchName, sizeof r.branchName, value);
 }
 
-Accounts::Owned Accounts::recordFromEntry(const uint8_t* entry, int32_t cloud) const {
+Accounts::Owned Accounts::recordFromEntry(const uint8_t* entry, int32_t cloud, const NameFiles& names) const {
     namespace e = layout::entry;
     auto r = std::make_unique<AccountRecord>();
     auto take = [entry](char* field, FieldSpec f) { std::memcpy(field, entry + f.offset, f.width); };
@@ -176,7 +179,7 @@ Accounts::Owned Accounts::recordFromEntry(const uint8_t* entry, int32_t cloud) c
     if ((cloud == 1 || cloud == -1) && entry[e::kCloudUse.offset] == 'N') r->useAccount = 0;
     if (entry[e::kUseMark.offset] == '0') r->useAccount = 0;
 
-    lookUpNames(*r);
+    lookUpNames(*r, names);
     const char kind = static_cast<char>(entry[e::kTradeKind.offset]);
     if (const ProductRow* row = productRow(r->productCode, kind, false)) {
         copyText(r->productName, sizeof r->productName, row->name);
@@ -212,7 +215,8 @@ void Accounts::rebuildFromLogin() {
 
     const int32_t cloud = session_.GetAccountCloud();
     const uint8_t* area = session_.field(layout::kAccountArea);
-    for (uint32_t n = 0; n < count; ++n) append(recordFromEntry(area + layout::kEntrySize * n, cloud));
+    const NameFiles names = nameFiles();
+    for (uint32_t n = 0; n < count; ++n) append(recordFromEntry(area + layout::kEntrySize * n, cloud, names));
 
     if (cloud == 1) SaveUserAccounts();
     else ListingUserAccounts();
