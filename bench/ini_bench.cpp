@@ -1,12 +1,20 @@
-// INI files: reads of a quiet account list file with the parsed-file cache
-// against the same reads without it and against the read path the library
-// had before (the whole file read and scanned line by line on every call);
-// the start-up rebuild of 50 accounts with and without the cache; the use
-// history of 50 accounts saved in one replacement against key by key; one
-// flushed write against the same replacement unflushed.
+// INI files: a look-up in an unchanged 60-key file, and in one changed before
+// every look-up, against a bare stat of the file; reads of a quiet account
+// list file with the parsed-file cache against the same reads without it and
+// against the read path the library had before (the whole file read and
+// scanned line by line on every call); the intake of 50 accounts against
+// account, product and branch files of 100 to 10,000 entries, beside reading
+// those files once; the start-up rebuild of 50 accounts with and without the
+// cache; SEED encryption with the key settings file present against
+// OpenSSL's SEED; the use history of 50 accounts saved in one replacement
+// against key by key; one flushed write against the same replacement
+// unflushed.
 //
 // The benchmarks register themselves when the program starts, so that the
 // benchmark program needs no list of areas.
+#define OPENSSL_SUPPRESS_DEPRECATED  // SEED_* are the baseline
+#include <openssl/seed.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +26,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +36,7 @@
 #include "module.h"
 #include "platform/ini_file.h"
 #include "platform/native_platform.h"
+#include "support/login_record.h"
 #include "table.h"
 
 namespace trellis::bench {
@@ -259,11 +270,193 @@ void writeUnflushed(benchmark::State& state) {
     }
 }
 
+// ---- a look-up against a bare stat --------------------------------------------
+
+const std::string& sixtyKeys() {
+    static const std::string path = [] {
+        std::string text = "[CONFIGINFO]\r\n";
+        for (int i = 0; i < 60; ++i) text += "KEY_" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+        const std::string p = scratch().at("user/Sixty.ini");
+        writeFile(p, text);
+        std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        return p;
+    }();
+    return path;
+}
+
+void lookupUnchanged(benchmark::State& state) {
+    NativePlatform platform;
+    const std::string& path = sixtyKeys();
+    char out[32];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform.iniGetString("CONFIGINFO", "KEY_30", "", out, sizeof out, path.c_str()));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Another program changes the file (in place, one value) before every look-up.
+void lookupChanged(benchmark::State& state) {
+    NativePlatform platform;
+    const std::string path = scratch().at("user/SixtyChanged.ini");
+    std::string text = "[CONFIGINFO]\r\n";
+    for (int i = 0; i < 60; ++i) text += "KEY_" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+    writeFile(path, text);
+    const size_t digit = text.find("KEY_30=value 3") + 13;
+    char out[32];
+    int iteration = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text[digit] = static_cast<char>('0' + (++iteration % 10));
+        writeFile(path, text);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(platform.iniGetString("CONFIGINFO", "KEY_30", "", out, sizeof out, path.c_str()));
+        benchmark::ClobberMemory();
+    }
+}
+
+void bareStat(benchmark::State& state) {
+    const std::string& path = sixtyKeys();
+    struct stat st;
+    for (auto _ : state) benchmark::DoNotOptimize(::stat(path.c_str(), &st));
+}
+
+// ---- intake against reading its files once ---------------------------------------
+
+// A client installation whose account list, product and branch files hold
+// `entries` entries each, and a login record with 50 accounts that name
+// products and branches of those files.
+struct BigInstall {
+    std::filesystem::path root;
+    std::vector<uint8_t> record;
+    std::string listPath, productPath, branchPath;
+
+    explicit BigInstall(int entries) {
+        root = scratch().root / ("intake-" + std::to_string(entries));
+        std::filesystem::create_directories(root / "user");
+        std::filesystem::create_directories(root / "system");
+        auto code = [](int i, int width) {
+            static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+            std::string c(static_cast<size_t>(width), '0');
+            for (int k = width - 1; k >= 0; --k, i /= 36) c[static_cast<size_t>(k)] = digits[i % 36];
+            return c;
+        };
+        std::string products = "[PRODUCT_LIST]\r\n", branches = "[BRANCH_LIST]\r\n";
+        for (int i = 0; i < entries; ++i) {
+            products += code(i, 3) + "=PRODUCT " + std::to_string(i) + "\r\n";
+            branches += code(i, 4) + "=BRANCH " + std::to_string(i) + "\r\n";
+        }
+        std::string list = "[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n";
+        for (int i = 0; i < kAccounts; ++i) list += key(i) + "=" + number(kAccounts - 1 - i) + "\r\n";
+        list += "[UNUSED_ACCOUNT_LIST]\r\nCOUNT=" + std::to_string(entries) + "\r\n";
+        for (int i = 0; i < entries; ++i) list += key(i) + "=" + number(1000 + i) + "\r\n";
+        productPath = (root / "system" / "productName.ini").string();
+        branchPath = (root / "system" / "BranchName.ini").string();
+        listPath = (root / "user" / "AccountList.ini").string();
+        // Files of the installation, written an hour ago.
+        for (const auto& [path, text] : {std::pair{&productPath, &products}, std::pair{&branchPath, &branches},
+                                         std::pair{&listPath, &list}}) {
+            writeFile(*path, *text);
+            std::filesystem::last_write_time(*path,
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        }
+
+        test::LoginRecord rec;
+        for (int i = 0; i < kAccounts; ++i) {
+            test::LoginAccount a;
+            a.accountNo = number(i);
+            a.name = "HOLDER " + std::to_string(i);
+            a.productCode = code(i * entries / kAccounts, 3);
+            a.branchCode = code((i * 7919) % entries, 4);
+            rec.addAccount(a);
+        }
+        record.assign(rec.data(), rec.data() + layout::kBlockSize);
+    }
+};
+
+BigInstall& bigInstall(int entries) {
+    static std::map<int, std::unique_ptr<BigInstall>> installs;
+    auto& i = installs[entries];
+    if (!i) i = std::make_unique<BigInstall>(entries);
+    return *i;
+}
+
+// Each intake runs in a new module over a new platform: nothing read before.
+void intake(benchmark::State& state) {
+    BigInstall& install = bigInstall(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        NativePlatform platform;
+        Module module(platform);
+        std::strncpy(module.session.runPathBuffer(), install.root.c_str(), Session::kPathSize - 1);
+        module.accounts.SetAccountListInfoPath(install.listPath.c_str());
+        benchmark::DoNotOptimize(module.intake.SetSharedMemDataV2(install.record.data()));
+    }
+}
+
+void readFilesOnce(benchmark::State& state) {
+    BigInstall& install = bigInstall(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        NativePlatform platform;
+        for (const std::string* path : {&install.listPath, &install.productPath, &install.branchPath})
+            benchmark::DoNotOptimize(platform.iniRead(path->c_str())->getInt("S", "k", 0));
+    }
+}
+
+// ---- SEED with its key settings file ------------------------------------------
+
+constexpr char kDevKey[] = "K7PKD3WY9GJ6EF0Q";
+
+void seedTrellis(benchmark::State& state) {
+    const std::filesystem::path root = scratch().root / "seed";
+    std::filesystem::create_directories(root / "system");
+    const std::string settings = (root / "system" / "appdata.ini").string();
+    writeFile(settings, std::string("[CHECK_KEYWORD]\r\nORDER=all\r\n[SEED]\r\nDEV_KEY=") + kDevKey +
+                            "\r\nPROD_KEY=Q4ZT8NVB2XLM5RC9\r\n");
+    std::filesystem::last_write_time(settings, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    NativePlatform platform;
+    Module module(platform);
+    std::strncpy(module.session.runPathBuffer(), root.c_str(), Session::kPathSize - 1);
+    char out[33];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(module.security.Encrypt_KisaSeed("TRELLIS12345", out));
+        benchmark::ClobberMemory();
+    }
+}
+
+void seedOpenSsl(benchmark::State& state) {
+    static const char kHex[] = "0123456789ABCDEF";
+    char out[33];
+    for (auto _ : state) {
+        unsigned char block[16], cipher[16];
+        std::memset(block, ' ', sizeof block);
+        std::memcpy(block, "TRELLIS12345", 12);
+        SEED_KEY_SCHEDULE schedule;
+        SEED_set_key(reinterpret_cast<const unsigned char*>(kDevKey), &schedule);
+        SEED_encrypt(block, cipher, &schedule);
+        for (int i = 0; i < 16; ++i) {
+            out[2 * i] = kHex[cipher[i] >> 4];
+            out[2 * i + 1] = kHex[cipher[i] & 15];
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
 void registerIni() {
     auto fast = [](benchmark::internal::Benchmark* b) { b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.2); };
     auto disk = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.5)->UseRealTime();
     };
+    fast(benchmark::RegisterBenchmark("ini/lookup_60_unchanged", lookupUnchanged));
+    fast(benchmark::RegisterBenchmark("ini/lookup_60_changed", lookupChanged));
+    fast(benchmark::RegisterBenchmark("ini/stat", bareStat));
+    // One name per size: the table finds figures by name alone.
+    for (int entries : {100, 1000, 10000}) {
+        const std::string n = std::to_string(entries);
+        disk(benchmark::RegisterBenchmark(("ini/intake_50_" + n).c_str(), intake)->Arg(entries));
+        disk(benchmark::RegisterBenchmark(("ini/read_files_once_" + n).c_str(), readFilesOnce)->Arg(entries));
+    }
+    fast(benchmark::RegisterBenchmark("ini/seed_encrypt_with_settings", seedTrellis));
+    fast(benchmark::RegisterBenchmark("ini/seed_openssl", seedOpenSsl));
     fast(benchmark::RegisterBenchmark("ini/read_cached", readCached));
     fast(benchmark::RegisterBenchmark("ini/read_uncached", readUncached));
     fast(benchmark::RegisterBenchmark("ini/read_before", readBefore));
@@ -274,6 +467,13 @@ void registerIni() {
     disk(benchmark::RegisterBenchmark("ini/write_flushed", writeFlushed));
     disk(benchmark::RegisterBenchmark("ini/write_unflushed", writeUnflushed));
 
+    addRow({"INI look-up, unchanged 60-key file vs bare stat", "ini/lookup_60_unchanged", "ini/stat", 3});
+    addRow({"INI look-up, 60-key file changed before each vs bare stat", "ini/lookup_60_changed", "ini/stat", 0});
+    for (const char* n : {"100", "1000", "10000"})
+        addRow({std::string("intake, 50 accounts, files of ") + n + " entries vs reading them once",
+                std::string("ini/intake_50_") + n, std::string("ini/read_files_once_") + n, 3, Clock::Real});
+    addRow({"Encrypt_KisaSeed with key settings file vs OpenSSL SEED", "ini/seed_encrypt_with_settings",
+            "ini/seed_openssl", 1.5});
     addRow({"INI read, quiet 50-account list: cached vs cache off", "ini/read_cached", "ini/read_uncached", 0.5,
             Clock::Real});
     addRow({"INI read, quiet 50-account list: cached vs read+scan before", "ini/read_cached", "ini/read_before",

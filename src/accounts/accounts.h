@@ -123,6 +123,9 @@ private:
         std::unique_ptr<const IniFile> products, branches;
     };
     NameFiles nameFiles() const;
+    // ListingUserAccounts over the account list file as read already (null:
+    // read it now).
+    void listUserAccounts(const IniFile* list);
     Owned recordFromEntry(const uint8_t* entry, int32_t cloud, const NameFiles& names) const;
     void lookUpNames(AccountRecord& record, const NameFiles& names) const;
     void lookUpNames(AccountRecord& record) const { lookUpNames(record, nameFiles()); }

@@ -59,11 +59,16 @@ void Accounts::SaveUserAccounts() {
     if (!accounts_.empty()) fillLists(true);
 }
 
-void Accounts::ListingUserAccounts() {
+void Accounts::ListingUserAccounts() { listUserAccounts(nullptr); }
+
+void Accounts::listUserAccounts(const IniFile* read) {
     const int32_t cloud = session_.GetAccountCloud();
     if (listPath_[0] != '\0' && !accounts_.empty() && cloud != 1) {
-        // The file is read once for all the look-ups below.
-        const auto list = platform_.iniRead(listPath_);
+        // The file is read once for all the look-ups below (or was, by the
+        // caller).
+        std::unique_ptr<const IniFile> own;
+        if (read == nullptr) own = platform_.iniRead(listPath_);
+        const IniFile* list = read != nullptr ? read : own.get();
         // Order: each numbered key names the account for that position.
         const int32_t h = list->getInt("ACCOUNTINFO", "SaveAccountHistory", 0);
         const int32_t n = static_cast<int32_t>(accounts_.size());

@@ -207,11 +207,13 @@ void Accounts::rebuildFromLogin() {
                                                        layout::kAccountCount.width));
     if (count > layout::kMaxEntries) count = layout::kMaxEntries;
 
+    // The account list file is read once for the whole start-up.
+    std::unique_ptr<const IniFile> list;
+    if (listPath_[0] != '\0') list = platform_.iniRead(listPath_);
+
     // A PC set aside from the account cloud loads its accounts like any
     // other mode but the cloud one.
-    if (listPath_[0] != '\0' &&
-        platform_.iniGetInt("ACCOUNTINFO", "ExceptCloudThisPC", 0, listPath_) == 1)
-        session_.SetAccountCloud(-2);
+    if (list && list->getInt("ACCOUNTINFO", "ExceptCloudThisPC", 0) == 1) session_.SetAccountCloud(-2);
 
     const int32_t cloud = session_.GetAccountCloud();
     const uint8_t* area = session_.field(layout::kAccountArea);
@@ -219,7 +221,7 @@ void Accounts::rebuildFromLogin() {
     for (uint32_t n = 0; n < count; ++n) append(recordFromEntry(area + layout::kEntrySize * n, cloud, names));
 
     if (cloud == 1) SaveUserAccounts();
-    else ListingUserAccounts();
+    else listUserAccounts(list.get());
 }
 
 }  // namespace trellis

@@ -27,20 +27,32 @@ namespace trellis {
 
 // ---- paths -----------------------------------------------------------------
 
-std::string mapPath(const std::string& windowsPath) {
+namespace {
+
+// The path with slashes and without a drive; `plain` when it has no repeated
+// or trailing slash for mapPath to tidy, so that if it exists as written it
+// is its own mapping.
+std::string slashed(const std::string& windowsPath, bool& plain) {
     std::string p = windowsPath;
     for (char& c : p)
         if (c == '\\') c = '/';
     if (p.size() >= 2 && p[1] == ':' &&
         ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
         p.erase(0, 2);
+    plain = !p.empty() && p.back() != '/' && p.find("//") == std::string::npos;
+    return p;
+}
+
+}  // namespace
+
+std::string mapPath(const std::string& windowsPath) {
+    bool plain = false;
+    std::string p = slashed(windowsPath, plain);
 
     // A path that exists as written maps to itself: every component on the
-    // way exists as written too. (Repeated and trailing slashes are tidied
-    // below, so such paths take the long way.)
+    // way exists as written too.
     struct stat st;
-    if (!p.empty() && p.back() != '/' && p.find("//") == std::string::npos && ::lstat(p.c_str(), &st) == 0)
-        return p;
+    if (plain && ::lstat(p.c_str(), &st) == 0) return p;
 
     std::string out;
     size_t i = 0;
@@ -302,8 +314,13 @@ bool LinuxPlatform::rewriteFile(
 }
 
 bool LinuxPlatform::fileStamp(const char* path, FileStamp& stamp) {
+    if (path == nullptr) return false;
+    // One status call when the path exists as written (its own mapping).
+    bool plain = false;
+    const std::string direct = slashed(path, plain);
     struct stat st;
-    if (path == nullptr || ::stat(mapPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!(plain && ::stat(direct.c_str(), &st) == 0) && ::stat(mapPath(path).c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return false;
     stampOf(st, stamp);
     return true;
 }
