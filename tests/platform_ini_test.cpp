@@ -23,6 +23,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -555,6 +556,64 @@ TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
         }
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Shared.ini"});
 }
+
+// Ends a process at once, as a crash or the task manager would.
+void terminate(int64_t pid);
+
+// Two processes save different sections of one file at the same time: one
+// writes keys of its section one by one, the other rewrites its own section
+// whole again and again. Neither loses anything of the other's.
+TEST_F(IniTest, TwoProcessesSavingDifferentSectionsLoseNothing) {
+    const std::string path = file("Shared.ini");
+    dir.write("Shared.ini", "[Fixed]\r\nsentinel=1\r\n");
+    TempDir results("trellis-ini-results");
+    const int kWrites = 100;
+    const int64_t saver = platform.startProcess(fixtureProgram(TRELLIS_PLATFORM_INI_SAVER),
+                                                {path, results.at("ready"), "1"});
+    ASSERT_GT(saver, 0);
+    const int64_t writer = platform.startProcess(writerProgram(), {path, "0", std::to_string(kWrites), results.at("w")});
+    ASSERT_GT(writer, 0);
+    const bool wrote = platform.waitProcess(writer, 120000);
+    terminate(saver);
+    ASSERT_TRUE(platform.waitProcess(saver, 20000));
+    ASSERT_TRUE(wrote) << "the writer did not end";
+    EXPECT_EQ(results.read("w"), "0");
+    ASSERT_TRUE(results.exists("ready")) << "the saver never saved";
+    for (int i = 0; i < kWrites; ++i) {
+        const std::string key = "W0_" + std::to_string(i);
+        EXPECT_EQ(platform.iniGetInt("Race", key.c_str(), -1, path.c_str()), i * 7) << key;
+    }
+    const int32_t n = platform.iniGetInt("Save", "COUNT", -1, path.c_str());
+    EXPECT_GE(n, 1);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(platform.iniGetInt("Save", ("k" + std::to_string(k)).c_str(), -1, path.c_str()), n) << k;
+    EXPECT_EQ(platform.iniGetInt("Fixed", "sentinel", 0, path.c_str()), 1);
+    platform.iniWriteString("Fixed", "after", "1", path.c_str());  // clears what the killed saver left
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Shared.ini"});
+}
+
+#ifndef _WIN32
+// A write that cannot be finished (the disk full, here a file size limit)
+// leaves the old file whole and nothing beside it, and reports the failure.
+TEST_F(IniTest, AWriteThatCannotBeFinishedLeavesTheOldFileWhole) {
+    const std::string before = "[S]\r\nk=" + std::string(60, 'v') + "\r\n";
+    dir.write("Env.ini", before);
+    struct rlimit old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool one = platform.iniWriteString("S", "more", std::string(80, 'w').c_str(), file().c_str());
+    const bool all = platform.iniWriteAll({{"S", "k", "short"}, {"T", "x", std::string(80, 'x')}}, file().c_str());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(one);
+    EXPECT_FALSE(all);
+    EXPECT_EQ(dir.read("Env.ini"), before);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
+}
+#endif
 
 // ---- changes written together ----------------------------------------------
 
