@@ -327,7 +327,12 @@ bool LinuxPlatform::fileStamp(const char* path, FileStamp& stamp) {
 
 bool LinuxPlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
     if (path == nullptr) return false;
-    int fd = ::open(mapPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Opened as written when it exists so (its own mapping), else mapped.
+    bool plain = false;
+    const std::string direct = slashed(path, plain);
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = plain ? ::open(direct.c_str(), flags) : -1;
+    if (fd < 0) fd = ::open(mapPath(path).c_str(), flags);
     if (fd < 0) return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
