@@ -679,17 +679,23 @@ TEST_F(IniTest, ChangesWrittenTogetherAreRefusedTogether) {
 // Look-ups through the hash tables of a kept file answer as the line by line
 // search does, for every name of the sample in several spellings.
 TEST_F(IniTest, IndexedLookUpsAnswerAsTheLineByLineSearch) {
-    std::vector<std::string> names = {"", " ", "main", "MAIN", " Main ", "\xB0\x61", "\xB0\x41", "\xB0\x61SEC",
-                                      "\xB0\x41sec", "\xB0", "[Open", "B]z", "Missing", "dup", "DUP", "k", "K"};
+    const std::vector<std::string> spellings = {"", " ", "main", "MAIN", " Main ", "\xB0\x61", "\xB0\x41",
+                                                "\xB0\x61SEC", "\xB0\x41sec", "\xB0", "[Open", "B]z", "Missing",
+                                                "dup", "DUP", "k", "K"};
     for (const char* eol : {"\n", "\r\n"}) {
         const std::string text = withEol(kSample, eol);
         const ini::Document indexed(text, true), linear(text, false);
         EXPECT_EQ(indexed.names(nullptr), linear.names(nullptr));
+        std::vector<std::string> names = spellings;
         for (const auto& section : linear.names(nullptr)) names.push_back(section);
-        for (const auto& section : names) {
+        const size_t sections = names.size();
+        for (size_t i = 0; i < sections; ++i) {
+            const std::string section = names[i];
             EXPECT_EQ(indexed.names(section.c_str()), linear.names(section.c_str())) << section;
             for (const auto& key : linear.names(section.c_str())) names.push_back(key);
         }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
         for (const auto& section : names)
             for (const auto& key : names)
                 EXPECT_EQ(indexed.lookup(section.c_str(), key.c_str()), linear.lookup(section.c_str(), key.c_str()))
