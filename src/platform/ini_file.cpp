@@ -174,25 +174,29 @@ std::string join(const std::vector<std::string>& lines, const std::string& eol) 
 
 namespace {
 
-// A name with its ASCII letters upper-cased and double-byte characters left
-// whole, stepped over exactly as cp949::equalsIgnoreCase steps over them: two
-// names are equal to it exactly when their folds are equal.
-void fold(const char* p, size_t n, std::string& out) {
-    out.assign(p, n);
+// A hash of a name as cp949::equalsIgnoreCase compares it: ASCII letters
+// upper-cased, a double-byte character taken whole, stepped over exactly as
+// that comparison steps over it; so names it finds equal hash alike.
+uint64_t foldHash(const char* p, size_t n, uint64_t seed) {
+    uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);  // FNV-1a
     for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (cp949::isLeadByte(c) && i + 1 < n && cp949::isTrailByte(static_cast<unsigned char>(out[i + 1]))) {
-            ++i;
-            continue;
+        auto c = static_cast<unsigned char>(p[i]);
+        if (cp949::isLeadByte(c) && i + 1 < n && cp949::isTrailByte(static_cast<unsigned char>(p[i + 1]))) {
+            h = (h ^ c) * 1099511628211ull;
+            c = static_cast<unsigned char>(p[++i]);
+        } else if (c >= 'a' && c <= 'z') {
+            c = static_cast<unsigned char>(c - 'a' + 'A');
         }
-        if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
+        h = (h ^ c) * 1099511628211ull;
     }
+    return h;
 }
 
-// The key of an entry in the key index: its section's number, then its name.
-void keyOf(size_t section, const char* name, size_t n, std::string& out) {
-    fold(name, n, out);
-    out.insert(0, reinterpret_cast<const char*>(&section), sizeof section);
+// Room for count names at most half full: a power of two, at least 8.
+size_t tableSize(size_t count) {
+    size_t size = 8;
+    while (size < 2 * count) size *= 2;
+    return size;
 }
 
 }  // namespace
@@ -215,24 +219,39 @@ Document::Document(std::string text, bool indexed) : text_(std::move(text)), ind
             entry.name = {line.nameBegin, line.nameEnd - line.nameBegin};
             entry.value = {line.valueBegin, line.valueEnd - line.valueBegin};
             entry.hasValue = line.hasValue;
+            entry.section = sections_.size() - 1;
             entries_.push_back(entry);
             ++sections_.back().count;
         }
         if (end == n) break;
         start = end + ((text_[end] == '\r' && end + 1 < n && text_[end + 1] == '\n') ? 2 : 1);
     }
-    if (!indexed_) return;
-    std::string folded;
-    sectionIndex_.reserve(sections_.size());
-    keyIndex_.reserve(entries_.size());
+    // Tables index at most 2^32 - 1 names; a larger text is searched line by line.
+    if (!indexed_ || entries_.size() >= UINT32_MAX / 2 || sections_.size() >= UINT32_MAX / 2) {
+        indexed_ = false;
+        return;
+    }
+    sectionSlots_.assign(tableSize(sections_.size()), 0);
+    keySlots_.assign(tableSize(entries_.size()), 0);
+    const size_t sectionMask = sectionSlots_.size() - 1, keyMask = keySlots_.size() - 1;
     for (size_t i = 0; i < sections_.size(); ++i) {
-        const Section& s = sections_[i];
-        fold(text_.data() + s.name.pos, s.name.len, folded);
-        sectionIndex_.emplace(folded, i);  // the first of that name stays
-        for (size_t e = s.first; e < s.first + s.count; ++e) {
-            keyOf(i, text_.data() + entries_[e].name.pos, entries_[e].name.len, folded);
-            keyIndex_.emplace(folded, e);
+        const Span name = sections_[i].name;
+        size_t slot = foldHash(text_.data() + name.pos, name.len, 0) & sectionMask;
+        // The first section of a name keeps its slot.
+        while (sectionSlots_[slot] != 0 && !same(sections_[sectionSlots_[slot] - 1].name, name))
+            slot = (slot + 1) & sectionMask;
+        if (sectionSlots_[slot] == 0) sectionSlots_[slot] = static_cast<uint32_t>(i + 1);
+    }
+    for (size_t e = 0; e < entries_.size(); ++e) {
+        const Entry& entry = entries_[e];
+        size_t slot = foldHash(text_.data() + entry.name.pos, entry.name.len, entry.section + 1) & keyMask;
+        // The first entry of a name in its section keeps its slot.
+        while (keySlots_[slot] != 0) {
+            const Entry& held = entries_[keySlots_[slot] - 1];
+            if (held.section == entry.section && same(held.name, entry.name)) break;
+            slot = (slot + 1) & keyMask;
         }
+        if (keySlots_[slot] == 0) keySlots_[slot] = static_cast<uint32_t>(e + 1);
     }
 }
 
@@ -240,13 +259,20 @@ bool Document::same(Span span, const std::string& name) const {
     return cp949::equalsIgnoreCase(text_.data() + span.pos, span.len, name.data(), name.size());
 }
 
+bool Document::same(Span a, Span b) const {
+    return cp949::equalsIgnoreCase(text_.data() + a.pos, a.len, text_.data() + b.pos, b.len);
+}
+
 const Document::Section* Document::find(const std::string& wanted) const {
     // The first matching section decides.
     if (indexed_) {
-        std::string folded;
-        fold(wanted.data(), wanted.size(), folded);
-        const auto it = sectionIndex_.find(folded);
-        return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+        const size_t mask = sectionSlots_.size() - 1;
+        for (size_t slot = foldHash(wanted.data(), wanted.size(), 0) & mask; sectionSlots_[slot] != 0;
+             slot = (slot + 1) & mask) {
+            const Section& s = sections_[sectionSlots_[slot] - 1];
+            if (same(s.name, wanted)) return &s;
+        }
+        return nullptr;
     }
     for (const Section& s : sections_)
         if (same(s.name, wanted)) return &s;
@@ -256,10 +282,14 @@ const Document::Section* Document::find(const std::string& wanted) const {
 const Document::Entry* Document::findKey(const Section& s, const std::string& wanted) const {
     // The first entry of that name decides.
     if (indexed_) {
-        std::string folded;
-        keyOf(static_cast<size_t>(&s - sections_.data()), wanted.data(), wanted.size(), folded);
-        const auto it = keyIndex_.find(folded);
-        return it == keyIndex_.end() ? nullptr : &entries_[it->second];
+        const size_t section = static_cast<size_t>(&s - sections_.data());
+        const size_t mask = keySlots_.size() - 1;
+        for (size_t slot = foldHash(wanted.data(), wanted.size(), section + 1) & mask; keySlots_[slot] != 0;
+             slot = (slot + 1) & mask) {
+            const Entry& e = entries_[keySlots_[slot] - 1];
+            if (e.section == section && same(e.name, wanted)) return &e;
+        }
+        return nullptr;
     }
     for (size_t i = s.first; i < s.first + s.count; ++i)
         if (same(entries_[i].name, wanted)) return &entries_[i];

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -44,6 +43,7 @@ private:
     struct Entry {
         Span name, value;       // trimmed; the value keeps its quotes
         bool hasValue = false;  // the line has a '='
+        size_t section = 0;     // its section in sections_
     };
     struct Section {
         Span name;
@@ -53,16 +53,17 @@ private:
     const Section* find(const std::string& section) const;
     const Entry* findKey(const Section& s, const std::string& key) const;
     bool same(Span span, const std::string& name) const;
+    bool same(Span a, Span b) const;
 
     std::string text_;
     std::vector<Section> sections_;
     std::vector<Entry> entries_;
     bool indexed_ = false;
-    // Folded name (see fold in ini_file.cpp) to the first section of that
-    // name; section number and folded key name to the section's first entry
-    // of that name.
-    std::unordered_map<std::string, size_t> sectionIndex_;
-    std::unordered_map<std::string, size_t> keyIndex_;
+    // Open-addressing hash tables over the names as they compare (see
+    // foldHash in ini_file.cpp): slot = 1 + the index of the first section
+    // of that name, or of the first entry of that name in its section; 0 is
+    // an empty slot.
+    std::vector<uint32_t> sectionSlots_, keySlots_;
 };
 
 // A value as the profile functions hand it out: when it begins and ends
