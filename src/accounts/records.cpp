@@ -53,9 +53,9 @@ const ProductRow* productRow(const char* productCode, char kind, bool registrati
 }
 
 std::string keyOf(int32_t i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%02d", i);
-    return key;
+    // "%02d" without formatting: a leading zero below 10, plain decimal else.
+    if (i >= 0 && i < 10) return std::string{'0', static_cast<char>('0' + i)};
+    return std::to_string(i);
 }
 
 }  // namespace accounts_detail
