@@ -1,7 +1,7 @@
 // SEED tokens: one 16-byte block per call, encrypted under the key of the
 // current server and written as 32 uppercase hexadecimal digits.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/fields.h"
 #include "common/texts.h"
@@ -29,6 +29,23 @@ struct RoundKeys {
         for (size_t i = 0; i < seed::kRoundKeyCount; ++i) p[i] = 0;
     }
 };
+
+// The debug line sent when the built-in key is used, one per key name,
+// made once.
+const std::string& defaultKeyLine(bool prod) {
+    static const std::string prodLine = std::string(texts::kSeedKeyDefault) + "PROD_KEY";
+    static const std::string devLine = std::string(texts::kSeedKeyDefault) + "DEV_KEY";
+    return prod ? prodLine : devLine;
+}
+
+// Two uppercase hexadecimal digits per byte, as "%02X" writes them.
+void toHex(const uint8_t* bytes, size_t n, char* out) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = kDigits[bytes[i] >> 4];
+        out[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -60,7 +77,7 @@ void Security::seedKey(uint8_t key[seed::kKeySize]) {
         std::memcpy(key, value, seed::kKeySize);
     } else {
         std::memcpy(key, fallback, seed::kKeySize);
-        platform_.debugOutput(std::string(texts::kSeedKeyDefault) + name);
+        platform_.debugOutput(defaultKeyLine(prod));
     }
     std::memset(value, 0, sizeof value);
 }
@@ -86,10 +103,7 @@ int32_t Security::Encrypt_KisaSeed(const char* plain, char* out) {
     std::memcpy(block, plain, len);
     seed::encryptBlock(rk.k, block, block);
 
-    char token[2 * seed::kBlockSize + 1];
-    for (size_t i = 0; i < seed::kBlockSize; ++i)
-        std::snprintf(token + 2 * i, 3, "%02X", static_cast<unsigned>(block[i]));
-    std::memcpy(out, token, 2 * seed::kBlockSize);  // no terminator
+    toHex(block, seed::kBlockSize, out);  // 32 digits, no terminator
     return static_cast<int32_t>(2 * seed::kBlockSize);
 }
 
