@@ -70,8 +70,13 @@ std::string Accounts::runPathFile(const char* rel) const { return std::string(se
 
 int32_t Accounts::indexOf(const char* account) const {
     if (account == nullptr) return -1;
+    // The caller's number as a stored field holds it: its text zero-filled
+    // to 12 bytes, so that each record costs one 12-byte comparison (the
+    // same match as equalsPadded).
+    char key[AccountRecord::kAccountNoSize] = {};
+    std::memcpy(key, account, boundedLength(account, AccountRecord::kAccountNoSize));
     for (size_t i = 0; i < accounts_.size(); ++i)
-        if (equalsPadded(accounts_[i]->accountNo, account, AccountRecord::kAccountNoSize))
+        if (std::memcmp(accounts_[i]->accountNo, key, AccountRecord::kAccountNoSize) == 0)
             return static_cast<int32_t>(i);
     return -1;
 }
