@@ -14,20 +14,19 @@ namespace {
 constexpr char kSettingsFile[] = "\\system\\appdata.ini";
 constexpr char kSeedSection[] = "SEED";
 
-// Round keys on the stack, wiped when the call ends so that no key material
-// outlives it.
-struct RoundKeys {
-    uint32_t k[seed::kRoundKeyCount] = {};
-    // Expands the key and wipes the caller's copy of it.
-    explicit RoundKeys(uint8_t (&key)[seed::kKeySize]) {
-        seed::expandKey(key, k);
-        volatile uint8_t* p = key;
-        for (size_t i = 0; i < seed::kKeySize; ++i) p[i] = 0;
-    }
-    ~RoundKeys() {
-        volatile uint32_t* p = k;
-        for (size_t i = 0; i < seed::kRoundKeyCount; ++i) p[i] = 0;
-    }
+// memset called through a volatile pointer: the compiler cannot prove what
+// it calls, so it cannot drop a wipe of memory that is not read again.
+void* (*const volatile wipeMemory)(void*, int, size_t) = std::memset;
+
+// The key and its round keys on the stack, wiped in one go when the call
+// ends so that no key material outlives it.
+struct KeyMaterial {
+    uint8_t key[seed::kKeySize] = {};
+    uint32_t roundKeys[seed::kRoundKeyCount] = {};
+    KeyMaterial() = default;
+    KeyMaterial(const KeyMaterial&) = delete;
+    KeyMaterial& operator=(const KeyMaterial&) = delete;
+    ~KeyMaterial() { wipeMemory(this, 0, sizeof *this); }
 };
 
 // The debug line sent when the built-in key is used, one per key name,
@@ -38,13 +37,22 @@ const std::string& defaultKeyLine(bool prod) {
     return prod ? prodLine : devLine;
 }
 
-// Two uppercase hexadecimal digits per byte, as "%02X" writes them.
-void toHex(const uint8_t* bytes, size_t n, char* out) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (size_t i = 0; i < n; ++i) {
-        out[2 * i] = kDigits[bytes[i] >> 4];
-        out[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+// The two uppercase hexadecimal digits of every byte value, as "%02X"
+// writes them.
+struct HexPairs {
+    char digits[256][2] = {};
+    constexpr HexPairs() {
+        const char hex[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = hex[b >> 4];
+            digits[b][1] = hex[b & 0x0F];
+        }
     }
+};
+constexpr HexPairs kHexPairs;
+
+void toHex(const uint8_t* bytes, size_t n, char* out) {
+    for (size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, kHexPairs.digits[bytes[i]], 2);
 }
 
 int hexValue(char c) {
@@ -79,7 +87,7 @@ void Security::seedKey(uint8_t key[seed::kKeySize]) {
         std::memcpy(key, fallback, seed::kKeySize);
         platform_.debugOutput(defaultKeyLine(prod));
     }
-    std::memset(value, 0, sizeof value);
+    wipeMemory(value, 0, sizeof value);
 }
 
 int32_t Security::Encrypt_KisaSeed(const char* plain, char* out) {
@@ -94,14 +102,13 @@ int32_t Security::Encrypt_KisaSeed(const char* plain, char* out) {
     }
     if (out == nullptr) return -1;
 
-    uint8_t key[seed::kKeySize];
-    seedKey(key);
-    RoundKeys rk(key);
+    KeyMaterial keys;
+    seedKey(keys.key);
 
     uint8_t block[seed::kBlockSize];
     std::memset(block, ' ', sizeof block);
     std::memcpy(block, plain, len);
-    seed::encryptBlock(rk.k, block, block);
+    seed::encryptBlockWithKey(keys.key, keys.roundKeys, block, block);
 
     toHex(block, seed::kBlockSize, out);  // 32 digits, no terminator
     return static_cast<int32_t>(2 * seed::kBlockSize);
@@ -120,9 +127,9 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
     }
     if (out == nullptr) return -1;
 
-    uint8_t key[seed::kKeySize];
-    seedKey(key);
-    RoundKeys rk(key);
+    KeyMaterial keys;
+    seedKey(keys.key);
+    seed::expandKey(keys.key, keys.roundKeys);
 
     // A short token decodes as if its missing digits were 0.
     uint8_t block[seed::kBlockSize];
@@ -131,7 +138,7 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
         int lo = 2 * k + 1 < len ? hexValue(token[2 * k + 1]) : 0;
         block[k] = static_cast<uint8_t>(16 * hi + lo);
     }
-    seed::decryptBlock(rk.k, block, block);
+    seed::decryptBlock(keys.roundKeys, block, block);
 
     std::memcpy(out, block, seed::kBlockSize);
     // Cut trailing spaces: scan down from the byte before the first zero byte
@@ -147,7 +154,7 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
     while (keep > 0 && (block[keep - 1] == ' ' || block[keep - 1] == 0)) --keep;
     if (keep == 0) std::memset(out, 0, seed::kBlockSize);
     else if (keep < seed::kBlockSize) out[keep] = '\0';
-    std::memset(block, 0, sizeof block);
+    wipeMemory(block, 0, sizeof block);
     return static_cast<int32_t>(seed::kBlockSize);
 }
 
