@@ -6,6 +6,7 @@ namespace trellis {
 namespace {
 
 constexpr uint32_t kFieldSize = TRELLIS_LINK_KEY_SIZE;
+static_assert(kFieldSize % 8 == 0, "the key field is read in whole words");
 
 uint64_t load64(const char* p) {
     uint64_t v;
@@ -13,33 +14,40 @@ uint64_t load64(const char* p) {
     return v;
 }
 
-// A fast non-cryptographic hash of the key bytes: eight bytes at a time,
-// each word mixed in by a multiplication, then a final avalanche.
-uint32_t hashBytes(const char* p, uint32_t n) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        h = (h ^ load64(p)) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    if (n > 0) {
-        uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
-        h = (h ^ tail) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    h *= 0x94D049BB133111EBull;
-    h ^= h >> 32;
-    return static_cast<uint32_t>(h);
+// Whether one of the eight bytes of v is zero.
+bool hasZeroByte(uint64_t v) { return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0; }
+
+// One word mixed into the hash by a multiplication.
+uint64_t mix(uint64_t h, uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
 }
 
 uint32_t lowBit(uint32_t i) { return i & (~i + 1); }
 
 }  // namespace
 
+// The key's length and a fast non-cryptographic hash of its bytes in one
+// pass: eight bytes at a time up to the word that holds the NUL, then the
+// bytes of that word before the NUL, then the length and a final avalanche.
+// Nothing after the NUL counts.
 LinkKey::LinkKey(const char* field) : bytes(field) {
-    const void* nul = std::memchr(field, '\0', kFieldSize);
-    length = nul != nullptr ? static_cast<uint32_t>(static_cast<const char*>(nul) - field) : kFieldSize;
-    hash = hashBytes(field, length);
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    uint32_t i = 0;
+    for (; i < kFieldSize; i += 8) {
+        const uint64_t word = load64(field + i);
+        if (hasZeroByte(word)) break;
+        h = mix(h, word);
+    }
+    uint64_t tail = 0;
+    uint32_t n = 0;
+    for (; i + n < kFieldSize && field[i + n] != '\0'; ++n)
+        tail |= uint64_t{static_cast<uint8_t>(field[i + n])} << (8 * n);
+    if (n > 0) h = mix(h, tail);
+    length = i + n;
+    h = (h ^ length) * 0x94D049BB133111EBull;
+    h ^= h >> 32;
+    hash = static_cast<uint32_t>(h);
 }
 
 // ---- index
@@ -50,8 +58,11 @@ uint32_t LinkList::find(const LinkKey& key) const {
     for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
         const Entry& e = table_[i];
         if (e.slot == kNoSlot) return kNoSlot;
-        if (e.hash == key.hash && meta_[e.slot].length == key.length &&
-            std::memcmp(items_[e.slot].key, key.bytes, key.length) == 0)
+        if (e.hash != key.hash) continue;
+        // Equal when the stored key has the same bytes and ends where the
+        // caller's does.
+        const char* stored = items_[e.slot].key;
+        if (std::memcmp(stored, key.bytes, key.length) == 0 && (key.length == kFieldSize || stored[key.length] == '\0'))
             return e.slot;
     }
 }
@@ -151,7 +162,7 @@ void LinkList::rebuildTree() {
 int32_t LinkList::append(const TrellisLinkDataItem& item, const LinkKey& key) {
     const uint32_t slot = static_cast<uint32_t>(items_.size());
     items_.push_back(item);
-    meta_.push_back(Meta{key.hash, static_cast<uint8_t>(key.length), true});
+    meta_.push_back(Meta{key.hash, true});
     reserveTree(items_.size());
     ++used_;
     // The table stays at most half full.

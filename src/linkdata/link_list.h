@@ -94,8 +94,7 @@ public:
 
 private:
     struct Meta {
-        uint32_t hash;
-        uint8_t length;  // key length, 0 to 128
+        uint32_t hash;  // of the item's key
         bool used;
     };
     struct Entry {
