@@ -207,9 +207,20 @@ void LinkList::compact() {
     }
     items_.resize(to);
     meta_.resize(to);
+    // After a peak the list may be far smaller than its storage: give the
+    // memory back, and size the tree and the table for what is left, so that
+    // the next compactions cost what the list holds, not what it once held.
+    if (items_.capacity() > 4 * items_.size() + 64) {
+        items_.shrink_to_fit();
+        meta_.shrink_to_fit();
+    }
     firstFree_ = kNoSlot;
-    rebuildTree();
-    rebuildIndex(table_.size());
+    size_t capacity = 16;
+    while (capacity < items_.size()) capacity *= 2;
+    tree_.assign(capacity + 1, 0);  // no free slot is left
+    size_t buckets = 16;
+    while (buckets < 4 * used_) buckets *= 2;
+    rebuildIndex(buckets);
 }
 
 void LinkList::clear() {
