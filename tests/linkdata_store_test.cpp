@@ -353,13 +353,15 @@ struct LinearStore {
 TEST_F(LinkStoreTest, AgreesWithALinearListOverRandomOperations) {
     // Few keys, so that the same keys come back, are overwritten, taken and
     // released often; phases that grow the list and phases that shrink it, so
-    // that free slots pile up and are compacted away.
+    // that free slots pile up and are compacted away, and a phase without
+    // stores that drains the list far below its peak.
     struct Phase {
         size_t keyCount;
         int storePercent;  // the rest: look-ups, releases and listings
         int ops;
     };
-    const Phase phases[] = {{4, 50, 3000}, {24, 50, 6000}, {300, 85, 6000}, {300, 15, 6000}, {40, 45, 6000}};
+    const Phase phases[] = {{4, 50, 3000},   {24, 50, 6000}, {300, 85, 6000},
+                            {300, 0, 3000}, {300, 60, 3000}, {300, 15, 6000}, {40, 45, 6000}};
     for (uint32_t seed : {1u, 2u, 3u}) {
         std::mt19937 rng(seed);
         auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };

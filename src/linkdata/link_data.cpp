@@ -61,36 +61,35 @@ int32_t LinkData::SetLinkDataItem(TrellisLinkDataItem* item) {
     }
 
     const LinkKey key(item->key);
-    const uint32_t slot = items_.find(key);
+    const uint32_t found = items_.find(key);
     const bool empty = item->value[0] == '\0';
-    if (slot != LinkList::kNoSlot) {
+    if (found != LinkList::kNone) {
         if (empty) {
-            items_.remove(slot);
+            items_.remove(found);
             return 0;
         }
-        TrellisLinkDataItem& stored = items_.at(slot);
+        TrellisLinkDataItem& stored = items_.at(found);
         stored = *item;
         stored.stamp = platform_.tickCount();
-        return items_.position(slot);
+        return items_.position(found);
     }
     if (empty) return -1;
-    const int32_t position = items_.append(*item, key);
-    items_.back().stamp = platform_.tickCount();
-    return position;
+    items_.append(*item, key).stamp = platform_.tickCount();
+    return static_cast<int32_t>(items_.size() - 1);
 }
 
 int32_t LinkData::GetLinkDataItem(TrellisLinkDataItem* item) {
     if (item == nullptr) return -1;
     if (isSpecial(*item)) return special_.handle(*item, KeyDirection::LookUp);
 
-    const uint32_t slot = items_.find(LinkKey(item->key));
-    if (slot == LinkList::kNoSlot) return -1;
-    const int32_t position = items_.position(slot);
-    const TrellisLinkDataItem& stored = items_.at(slot);
+    const uint32_t found = items_.find(LinkKey(item->key));
+    if (found == LinkList::kNone) return -1;
+    const int32_t position = items_.position(found);
+    const TrellisLinkDataItem& stored = items_.at(found);
     item->stamp = stored.stamp;
     std::memcpy(item->value, stored.value, kFieldSize);
     // A blank value is handed out once; mode 2 takes the item.
-    if (isBlank(stored.value) || item->mode == 2) items_.remove(slot);
+    if (isBlank(stored.value) || item->mode == 2) items_.remove(found);
     return position;
 }
 
@@ -124,10 +123,10 @@ int32_t LinkData::GetLinkDataList(char* buf, uint32_t size) {
 int32_t LinkData::ReleaseLinkDataItem(TrellisLinkDataItem* item) {
     if (item == nullptr) return -1;
     if (isSpecial(*item)) return 1;
-    const uint32_t slot = items_.find(LinkKey(item->key));
-    if (slot == LinkList::kNoSlot) return -1;
-    const int32_t position = items_.position(slot);
-    if (item->mode & 1) items_.remove(slot);
+    const uint32_t found = items_.find(LinkKey(item->key));
+    if (found == LinkList::kNone) return -1;
+    const int32_t position = items_.position(found);
+    if (item->mode & 1) items_.remove(found);
     return position;
 }
 

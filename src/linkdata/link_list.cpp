@@ -1,6 +1,8 @@
 #include "linkdata/link_list.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace trellis {
 namespace {
@@ -53,34 +55,34 @@ LinkKey::LinkKey(const char* field) : bytes(field) {
 // ---- index
 
 uint32_t LinkList::find(const LinkKey& key) const {
-    if (table_.empty()) return kNoSlot;
+    if (table_.empty()) return kNone;
     const size_t mask = table_.size() - 1;
     for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
         const Entry& e = table_[i];
-        if (e.slot == kNoSlot) return kNoSlot;
+        if (e.item == kNone) return kNone;
         if (e.hash != key.hash) continue;
         // Equal when the stored key has the same bytes and ends where the
         // caller's does.
-        const char* stored = items_[e.slot].key;
+        const char* stored = pool_[e.item].key;
         if (std::memcmp(stored, key.bytes, key.length) == 0 && (key.length == kFieldSize || stored[key.length] == '\0'))
-            return e.slot;
+            return e.item;
     }
 }
 
-void LinkList::insertEntry(uint32_t hash, uint32_t slot) {
+void LinkList::insertEntry(uint32_t hash, uint32_t item) {
     const size_t mask = table_.size() - 1;
     size_t i = hash & mask;
-    while (table_[i].slot != kNoSlot) i = (i + 1) & mask;
-    table_[i] = Entry{hash, slot};
+    while (table_[i].item != kNone) i = (i + 1) & mask;
+    table_[i] = Entry{hash, item};
 }
 
-void LinkList::eraseEntry(uint32_t hash, uint32_t slot) {
+void LinkList::eraseEntry(uint32_t hash, uint32_t item) {
     const size_t mask = table_.size() - 1;
     size_t i = hash & mask;
-    while (table_[i].slot != slot) i = (i + 1) & mask;
+    while (table_[i].item != item) i = (i + 1) & mask;
     // Backward shift: move up each later entry of the run that may sit at
     // the hole without passing its home bucket.
-    for (size_t j = (i + 1) & mask; table_[j].slot != kNoSlot; j = (j + 1) & mask) {
+    for (size_t j = (i + 1) & mask; table_[j].item != kNone; j = (j + 1) & mask) {
         const size_t home = table_[j].hash & mask;
         const bool movable = i <= j ? (home <= i || home > j) : (home <= i && home > j);
         if (movable) {
@@ -88,13 +90,16 @@ void LinkList::eraseEntry(uint32_t hash, uint32_t slot) {
             i = j;
         }
     }
-    table_[i].slot = kNoSlot;
+    table_[i].item = kNone;
 }
 
-void LinkList::rebuildIndex(size_t capacity) {
-    table_.assign(capacity, Entry{0, kNoSlot});
-    for (uint32_t s = 0; s < items_.size(); ++s)
-        if (meta_[s].used) insertEntry(meta_[s].hash, s);
+void LinkList::rebuildIndex(size_t buckets) {
+    std::vector<Entry> table(buckets, Entry{0, kNone});
+    table_.swap(table);  // nothing changes if the allocation fails
+    for (uint32_t slot = 0; slot < order_.size(); ++slot) {
+        const uint32_t item = order_[slot];
+        if (item != kNone) insertEntry(meta_[item].hash, item);
+    }
 }
 
 // ---- positions
@@ -105,15 +110,16 @@ uint32_t LinkList::freeBefore(uint32_t slot) const {
     return sum;
 }
 
-int32_t LinkList::position(uint32_t slot) const {
+int32_t LinkList::position(uint32_t item) const {
+    const uint32_t slot = meta_[item].slot;
     if (slot < firstFree_) return static_cast<int32_t>(slot);
     return static_cast<int32_t>(slot - freeBefore(slot));
 }
 
 uint32_t LinkList::select(size_t position) const {
-    if (firstFree_ == kNoSlot || position < firstFree_) return static_cast<uint32_t>(position);
-    // The largest prefix of slots holding at most `position` used ones. A
-    // tree node covers lowBit(node) slots, of which tree_[node] are free;
+    if (firstFree_ == kNone || position < firstFree_) return static_cast<uint32_t>(position);
+    // The longest prefix of slots holding fewer than position + 1 used ones.
+    // A tree node covers lowBit(node) slots, of which tree_[node] are free;
     // slots past the last one count as used, which does not change the
     // answer for a position below size().
     const uint32_t capacity = static_cast<uint32_t>(tree_.size() - 1);
@@ -141,93 +147,129 @@ void LinkList::reserveTree(size_t n) {
     if (n <= capacity) return;
     if (capacity == 0) capacity = 16;
     while (capacity < n) capacity *= 2;
-    tree_.assign(capacity + 1, 0);
-    rebuildTree();
-}
-
-void LinkList::rebuildTree() {
-    const size_t capacity = tree_.size() - 1;
-    std::fill(tree_.begin(), tree_.end(), 0);
-    if (firstFree_ == kNoSlot) return;
-    for (size_t s = firstFree_; s < items_.size(); ++s)
-        if (!meta_[s].used) tree_[s + 1] = 1;
+    std::vector<uint32_t> tree(capacity + 1, 0);
+    for (size_t slot = firstFree_ == kNone ? order_.size() : firstFree_; slot < order_.size(); ++slot)
+        if (order_[slot] == kNone) tree[slot + 1] = 1;
     for (size_t i = 1; i <= capacity; ++i) {
         const size_t parent = i + lowBit(static_cast<uint32_t>(i));
-        if (parent <= capacity) tree_[parent] += tree_[i];
+        if (parent <= capacity) tree[parent] += tree[i];
     }
+    tree_.swap(tree);
 }
 
 // ---- changes
+//
+// Everything that may fail to allocate runs before the list changes, so that
+// a failed store leaves the list as it was.
 
-int32_t LinkList::append(const TrellisLinkDataItem& item, const LinkKey& key) {
-    const uint32_t slot = static_cast<uint32_t>(items_.size());
-    items_.push_back(item);
-    meta_.push_back(Meta{key.hash, true});
-    reserveTree(items_.size());
-    ++used_;
+TrellisLinkDataItem& LinkList::append(const TrellisLinkDataItem& item, const LinkKey& key) {
+    if (order_.size() == order_.capacity()) order_.reserve(order_.empty() ? 16 : 2 * order_.size());
+    reserveTree(order_.size() + 1);
     // The table stays at most half full.
-    if (table_.size() < 2 * used_) rebuildIndex(table_.empty() ? 16 : 2 * table_.size());
-    else insertEntry(key.hash, slot);
-    return static_cast<int32_t>(used_ - 1);
+    if (table_.size() < 2 * (used_ + 1)) rebuildIndex(table_.empty() ? 16 : 2 * table_.size());
+    uint32_t entry;
+    if (!freeEntries_.empty()) {
+        entry = freeEntries_.back();
+        freeEntries_.pop_back();
+        pool_[entry] = item;
+    } else {
+        entry = static_cast<uint32_t>(pool_.size());
+        meta_.push_back(Meta{0, kNone});
+        try {
+            pool_.push_back(item);
+        } catch (...) {
+            meta_.pop_back();
+            throw;
+        }
+    }
+    const uint32_t slot = static_cast<uint32_t>(order_.size());
+    order_.push_back(entry);
+    meta_[entry] = Meta{key.hash, slot};
+    insertEntry(key.hash, entry);
+    ++used_;
+    return pool_[entry];
 }
 
-void LinkList::remove(uint32_t slot) {
-    eraseEntry(meta_[slot].hash, slot);
-    meta_[slot].used = false;
+void LinkList::remove(uint32_t item) {
+    freeEntries_.push_back(item);
+    eraseEntry(meta_[item].hash, item);
+    const uint32_t slot = meta_[item].slot;
+    meta_[item].slot = kNone;
+    order_[slot] = kNone;
     --used_;
-    if (slot == items_.size() - 1) {
-        // The last slot: drop it (and any free slots before it) outright.
-        items_.pop_back();
-        meta_.pop_back();
-        while (!items_.empty() && !meta_.back().used) {
-            const uint32_t last = static_cast<uint32_t>(items_.size() - 1);
+    if (slot == order_.size() - 1) {
+        // The last slot: drop it, and the free slots before it, outright.
+        order_.pop_back();
+        const uint32_t capacity = static_cast<uint32_t>(tree_.size() - 1);
+        while (!order_.empty() && order_.back() == kNone) {
             // Undo its free mark so that the tree counts only existing slots.
-            const uint32_t capacity = static_cast<uint32_t>(tree_.size() - 1);
-            for (uint32_t i = last + 1; i <= capacity; i += lowBit(i)) --tree_[i];
-            items_.pop_back();
-            meta_.pop_back();
+            for (uint32_t i = static_cast<uint32_t>(order_.size()); i <= capacity; i += lowBit(i)) --tree_[i];
+            order_.pop_back();
         }
-        if (firstFree_ != kNoSlot && firstFree_ >= items_.size()) firstFree_ = kNoSlot;
+        if (firstFree_ != kNone && firstFree_ >= order_.size()) firstFree_ = kNone;
     } else {
         markFree(slot);
         if (slot < firstFree_) firstFree_ = slot;
     }
-    if (items_.size() - used_ > used_) compact();
+    if (order_.size() - used_ > used_) compact();
 }
 
 void LinkList::compact() {
     size_t to = 0;
-    for (size_t from = 0; from < items_.size(); ++from) {
-        if (!meta_[from].used) continue;
-        if (to != from) {
-            items_[to] = items_[from];
-            meta_[to] = meta_[from];
-        }
+    for (size_t from = 0; from < order_.size(); ++from) {
+        const uint32_t item = order_[from];
+        if (item == kNone) continue;
+        order_[to] = item;
+        meta_[item].slot = static_cast<uint32_t>(to);
         ++to;
     }
-    items_.resize(to);
-    meta_.resize(to);
-    // After a peak the list may be far smaller than its storage: give the
-    // memory back, and size the tree and the table for what is left, so that
-    // the next compactions cost what the list holds, not what it once held.
-    if (items_.capacity() > 4 * items_.size() + 64) {
-        items_.shrink_to_fit();
-        meta_.shrink_to_fit();
+    order_.resize(to);
+    firstFree_ = kNone;
+    std::fill(tree_.begin(), tree_.end(), 0);  // no free slot is left
+    // After a peak the list may be far smaller than its storage.
+    if (pool_.size() > 4 * used_ + 64) repack();
+}
+
+void LinkList::repack() {
+    // Built aside and swapped in: if memory runs out, the list keeps its old
+    // (larger) storage and nothing is lost.
+    try {
+        std::vector<TrellisLinkDataItem> pool;
+        std::vector<Meta> meta;
+        std::vector<uint32_t> order;
+        pool.reserve(used_);
+        meta.reserve(used_);
+        order.reserve(used_);
+        for (uint32_t slot = 0; slot < order_.size(); ++slot) {
+            pool.push_back(pool_[order_[slot]]);
+            meta.push_back(Meta{meta_[order_[slot]].hash, slot});
+            order.push_back(slot);
+        }
+        size_t capacity = 16;
+        while (capacity < 2 * used_ + 2) capacity *= 2;
+        std::vector<uint32_t> tree(capacity + 1, 0);
+        size_t buckets = 16;
+        while (buckets < 4 * used_) buckets *= 2;
+        std::vector<Entry> table(buckets, Entry{0, kNone});
+        std::vector<uint32_t> freeEntries;
+        pool_.swap(pool);
+        meta_.swap(meta);
+        order_.swap(order);
+        tree_.swap(tree);
+        table_.swap(table);
+        freeEntries_.swap(freeEntries);
+        for (uint32_t item = 0; item < pool_.size(); ++item) insertEntry(meta_[item].hash, item);
+    } catch (const std::bad_alloc&) {
     }
-    firstFree_ = kNoSlot;
-    size_t capacity = 16;
-    while (capacity < items_.size()) capacity *= 2;
-    tree_.assign(capacity + 1, 0);  // no free slot is left
-    size_t buckets = 16;
-    while (buckets < 4 * used_) buckets *= 2;
-    rebuildIndex(buckets);
 }
 
 void LinkList::clear() {
-    items_.clear();
+    pool_.clear();
     meta_.clear();
+    freeEntries_.clear();
+    order_.clear();
     used_ = 0;
-    firstFree_ = kNoSlot;
+    firstFree_ = kNone;
     tree_.clear();
     table_.clear();
 }

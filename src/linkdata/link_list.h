@@ -1,15 +1,18 @@
 // The link data list: the generic items in the order of their first store,
 // with an index from key to item so that no operation searches the list.
 //
-// Items live in slots. A new item takes the slot after the last one; a
-// removed item's slot is only marked free, so later items keep their slots.
-// An item's position in the list (what the exports report) is its slot less
-// the free slots before it, which a Fenwick tree over the free marks gives in
-// O(log n). When the free slots outnumber the used ones, the used items are
-// moved together (compaction) and the free slots are gone.
+// The items live in a pool whose entries never move while an item lives; an
+// entry given up by a removal is taken by the next new item. The order of
+// the list is an array of slots, each naming a pool entry: a new item takes
+// the slot after the last one, and a removed item's slot is only marked
+// free, so later items keep their slots. An item's position in the list
+// (what the exports report) is its slot less the free slots before it, which
+// a Fenwick tree over the free marks gives in O(log n). When the free slots
+// outnumber the used ones, the used slots are moved together (compaction):
+// four bytes per item, and the index is not touched.
 //
 // The index is an open-addressing hash table (linear probing, deletion by
-// backward shift) from the key's bytes to the item's slot.
+// backward shift) from the key's bytes to the item's pool entry.
 //
 // Cost: find, append, remove and position O(1) or O(log n); compaction O(n)
 // after at least n/2 removals; the item at a position (select) O(log n).
@@ -36,29 +39,26 @@ struct LinkKey {
 
 class LinkList {
 public:
-    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    static constexpr uint32_t kNone = UINT32_MAX;
 
-    // Slot of the item whose key equals key, or kNoSlot.
+    // The item whose key equals key (a handle, good until the item is
+    // removed), or kNone.
     uint32_t find(const LinkKey& key) const;
-    // Position in list order of the item in slot (a used slot).
-    int32_t position(uint32_t slot) const;
-    // The item in a used slot.
-    TrellisLinkDataItem& at(uint32_t slot) { return items_[slot]; }
-    // Adds item (whose key is key, not yet in the list) at the end; returns
-    // its position.
-    int32_t append(const TrellisLinkDataItem& item, const LinkKey& key);
-    // The item at the end of the list.
-    TrellisLinkDataItem& back() { return items_.back(); }
-    // Takes the item in slot out. Slots of other items may change (when the
-    // list is compacted); positions of earlier items do not.
-    void remove(uint32_t slot);
+    // Position in list order of a listed item.
+    int32_t position(uint32_t item) const;
+    TrellisLinkDataItem& at(uint32_t item) { return pool_[item]; }
+    // Adds a copy of item (whose key is key, not yet in the list) at the end
+    // of the list and returns the copy; its position is size() - 1.
+    TrellisLinkDataItem& append(const TrellisLinkDataItem& item, const LinkKey& key);
+    // Takes a listed item out. Positions of earlier items do not change.
+    void remove(uint32_t item);
     // Empties the list.
     void clear();
 
     // ---- the list in order: count, the item at a position, iteration
     size_t size() const { return used_; }
     bool empty() const { return used_ == 0; }
-    const TrellisLinkDataItem& operator[](size_t position) const { return items_[select(position)]; }
+    const TrellisLinkDataItem& operator[](size_t position) const { return pool_[order_[select(position)]]; }
 
     class const_iterator {
     public:
@@ -69,8 +69,8 @@ public:
         using reference = const TrellisLinkDataItem&;
 
         const_iterator(const LinkList* list, size_t slot) : list_(list), slot_(slot) { skipFree(); }
-        reference operator*() const { return list_->items_[slot_]; }
-        pointer operator->() const { return &list_->items_[slot_]; }
+        reference operator*() const { return list_->pool_[list_->order_[slot_]]; }
+        pointer operator->() const { return &**this; }
         const_iterator& operator++() {
             ++slot_;
             skipFree();
@@ -81,25 +81,25 @@ public:
 
     private:
         void skipFree() {
-            while (slot_ < list_->items_.size() && !list_->meta_[slot_].used) ++slot_;
+            while (slot_ < list_->order_.size() && list_->order_[slot_] == kNone) ++slot_;
         }
         const LinkList* list_;
         size_t slot_;
     };
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, items_.size()); }
+    const_iterator end() const { return const_iterator(this, order_.size()); }
 
     // For tests: the number of slots, used and free.
-    size_t slotCount() const { return items_.size(); }
+    size_t slotCount() const { return order_.size(); }
 
 private:
     struct Meta {
         uint32_t hash;  // of the item's key
-        bool used;
+        uint32_t slot;  // kNone: the pool entry is free
     };
     struct Entry {
         uint32_t hash;
-        uint32_t slot;  // kNoSlot: empty
+        uint32_t item;  // kNone: empty
     };
 
     // Slot of the used item at position.
@@ -109,20 +109,23 @@ private:
     void markFree(uint32_t slot);
     // Gives the Fenwick tree room for at least n slots.
     void reserveTree(size_t n);
-    void rebuildTree();
     void compact();
+    // After a peak: the pool packed in list order, the index made anew.
+    void repack();
 
     // Hash table.
-    void insertEntry(uint32_t hash, uint32_t slot);
-    void eraseEntry(uint32_t hash, uint32_t slot);
-    void rebuildIndex(size_t capacity);
+    void insertEntry(uint32_t hash, uint32_t item);
+    void eraseEntry(uint32_t hash, uint32_t item);
+    void rebuildIndex(size_t buckets);
 
-    std::vector<TrellisLinkDataItem> items_;  // by slot
-    std::vector<Meta> meta_;                  // by slot
+    std::vector<TrellisLinkDataItem> pool_;
+    std::vector<Meta> meta_;            // by pool entry
+    std::vector<uint32_t> freeEntries_;  // pool entries to reuse
+    std::vector<uint32_t> order_;       // pool entry by slot; kNone: free slot
     size_t used_ = 0;
-    // Lowest free slot, kNoSlot when none: a slot below it is its own
+    // Lowest free slot, kNone when none: a slot below it is its own
     // position.
-    uint32_t firstFree_ = kNoSlot;
+    uint32_t firstFree_ = kNone;
     // Fenwick tree (1-based) over the free marks of tree capacity slots, a
     // power of two; tree_[0] is unused.
     std::vector<uint32_t> tree_;
