@@ -3,6 +3,7 @@
 BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 WINDOWS_DIR    ?= build-windows
+BENCH_DIR      ?= build-bench
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS    ?=
 
@@ -45,5 +46,14 @@ test-windows: windows
 demo: build
 	$(BUILD_DIR)/trellis-host demo
 
+# Benchmarks in an optimised build of their own: every figure beside its
+# baseline, then the table of ratios. BENCH_ARGS go to the program (e.g.
+# BENCH_ARGS=--benchmark_filter=link_).
+.PHONY: bench
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTRELLIS_BENCH=ON -DTRELLIS_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target trellis-bench
+	$(BENCH_DIR)/trellis-bench $(BENCH_ARGS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(BENCH_DIR)
