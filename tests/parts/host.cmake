@@ -54,11 +54,14 @@ set_tests_properties(host_demo PROPERTIES TIMEOUT 120)
 # with pkg-config. On Windows the consumer is built with the MinGW C compiler
 # and runs under the emulator with the installed trellis.dll beside it.
 if(WIN32)
+  # The consumer is configured from another folder: the toolchain file by
+  # its full path, however it was given to this build.
+  file(REAL_PATH ${CMAKE_TOOLCHAIN_FILE} TRELLIS_TOOLCHAIN_FILE BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
   add_test(NAME host_package_consumer
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer_windows.sh
       ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
       ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer ${CMAKE_C_COMPILER} ${CMAKE_OBJDUMP}
-      ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_CROSSCOMPILING_EMULATOR})
+      ${TRELLIS_TOOLCHAIN_FILE} ${CMAKE_CROSSCOMPILING_EMULATOR})
 else()
   set(TRELLIS_CONSUMER_FLAGS "")
   if(TRELLIS_SANITIZE)
