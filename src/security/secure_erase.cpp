@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/module_lock.h"
 #include "common/texts.h"
 #include "security/security.h"
 
@@ -48,7 +49,9 @@ int32_t Security::SecureErase(const char* path) {
         return 0;  // an empty file is kept
     }
     // The runtime's generator, unseeded here, as the letters pass has always used.
-    const bool overwritten = erase::overwrite(*file, length, erase::kMaxChunk, [] { return std::rand(); });
+    // The passes touch only the open file: other threads may call in meanwhile.
+    const bool overwritten = outsideModuleLock(
+        [&] { return erase::overwrite(*file, length, erase::kMaxChunk, [] { return std::rand(); }); });
     file.reset();  // close before deleting
     if (!overwritten) {
         platform_.debugOutput(texts::kEraseOverwriteFailed);
