@@ -3,10 +3,11 @@
 BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 WINDOWS_DIR    ?= build-windows
+THREAD_DIR     ?= build-thread
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps configure build test test-sanitize demo install clean windows-deps windows test-windows
+.PHONY: all deps configure build test test-sanitize test-thread demo install clean windows-deps windows test-windows
 
 all: build
 
@@ -28,6 +29,16 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# The tests of calls from several threads under ThreadSanitizer: the library,
+# the threads test program and the export tests that share its module.
+THREAD_TESTS   ?= threads_test linkdata_exports_test bookkeeping_exports_test accounts_exports_test
+test-thread: deps
+	cmake -S . -B $(THREAD_DIR) -DTRELLIS_THREAD_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(THREAD_DIR) -j $(JOBS) --target trellis $(THREAD_TESTS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(THREAD_DIR) --output-on-failure -j $(JOBS) \
+	  -R '^(ModuleLock|ThreadedLibraryTest|ModuleTeardown|LinkDataExports|BookkeepingExports|AccountsExports)'
+
 # The real target: trellis.dll for 32-bit Windows with MinGW-w64, its import
 # library, trellis-host.exe and CodeLedger.dll; the tests run under Wine.
 windows-deps:
@@ -46,4 +57,4 @@ demo: build
 	$(BUILD_DIR)/trellis-host demo
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(THREAD_DIR)
