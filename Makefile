@@ -4,10 +4,12 @@ BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 WINDOWS_DIR    ?= build-windows
 THREAD_DIR     ?= build-thread
+FUZZ_DIR       ?= build-fuzz
+FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps configure build test test-sanitize test-thread demo install clean windows-deps windows test-windows
+.PHONY: all deps configure build test test-sanitize test-thread fuzz demo install clean windows-deps windows test-windows
 
 all: build
 
@@ -39,6 +41,14 @@ test-thread: deps
 	  ctest --test-dir $(THREAD_DIR) --output-on-failure -j $(JOBS) \
 	  -R '^(ModuleLock|ThreadedLibraryTest|ModuleTeardown|LinkDataExports|BookkeepingExports|AccountsExports)'
 
+# libFuzzer harnesses (clang, with ASan and UBSan), each run FUZZ_SECONDS over
+# its seed corpus; FUZZERS="ini seed" runs only those.
+FUZZERS        ?=
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTRELLIS_FUZZ=ON -DTRELLIS_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+
 # The real target: trellis.dll for 32-bit Windows with MinGW-w64, its import
 # library, trellis-host.exe and CodeLedger.dll; the tests run under Wine.
 windows-deps:
@@ -57,4 +67,4 @@ demo: build
 	$(BUILD_DIR)/trellis-host demo
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(THREAD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(THREAD_DIR) $(FUZZ_DIR)
