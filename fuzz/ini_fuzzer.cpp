@@ -3,6 +3,7 @@
 // cut at its first line break, without surrounding blanks), a removed key
 // or section is gone, other sections keep their values, and the integer
 // reading never depends on bytes after the 29th.
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -12,12 +13,16 @@
 using namespace trellis;
 
 namespace {
+// The blanks the profile functions trim: space, tab, vertical tab, form
+// feed and the end-of-file mark 0x1A.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; }
+
 // A name as the engine can find it again: no line break, '=', brackets or
 // ';' at its start, no blanks around it, not empty.
 std::string cleanName(std::string s) {
     std::string out;
     for (char c : s)
-        if (c != '\r' && c != '\n' && c != '=' && c != '[' && c != ']' && c != '\0' && c != ' ' && c != '\t')
+        if (c != '\r' && c != '\n' && c != '=' && c != '[' && c != ']' && c != '\0' && !isBlank(c))
             out += c;
     if (out.empty() || out[0] == ';') out = "N" + out;
     return out;
@@ -25,12 +30,28 @@ std::string cleanName(std::string s) {
 
 std::string trimmed(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    while (b < e && isBlank(s[b])) ++b;
+    while (e > b && isBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
-[[noreturn]] void fail() { std::abort(); }
+// How many of the names equal name, ignoring the case of ASCII letters.
+size_t countNamed(const std::vector<std::string>& names, const std::string& name) {
+    auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    };
+    size_t n = 0;
+    for (const auto& candidate : names) n += lower(candidate) == lower(name) ? 1 : 0;
+    return n;
+}
+
+[[noreturn]] void failAt(int line) {
+    std::fprintf(stderr, "ini property broken at line %d\n", line);
+    std::abort();
+}
+#define fail() failAt(__LINE__)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,10 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Writing the same again changes nothing.
     if (ini::update(updated, true, s.c_str(), k.c_str(), v.c_str()) != updated) fail();
 
-    // Removing the key, then the section.
-    const std::string noKey = ini::update(updated, true, s.c_str(), k.c_str(), nullptr);
-    if (ini::lookup(noKey, s.c_str(), k.c_str())) fail();
-    const std::string noSection = ini::update(updated, true, s.c_str(), nullptr, nullptr);
-    if (ini::lookup(noSection, s.c_str(), k.c_str())) fail();
+    // Removing the key, then the section. Only the first matching section
+    // and key are removed, as the profile functions do: a duplicate further
+    // down may then answer, so the check needs names that occur once.
+    if (countNamed(ini::names(updated, nullptr), s) == 1 && countNamed(ini::names(updated, s.c_str()), k) == 1) {
+        const std::string noKey = ini::update(updated, true, s.c_str(), k.c_str(), nullptr);
+        if (ini::lookup(noKey, s.c_str(), k.c_str())) fail();
+        const std::string noSection = ini::update(updated, true, s.c_str(), nullptr, nullptr);
+        if (ini::lookup(noSection, s.c_str(), k.c_str())) fail();
+    }
     return 0;
 }
