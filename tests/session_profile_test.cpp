@@ -307,6 +307,23 @@ TEST_F(ProfileTest, IntegerSettersTakeTheExtremesOfTheirArgument) {
             EXPECT_EQ(session().block()[c.offset], c.stored(v)) << c.name << "(" << v << ")";
         }
     }
+    // The process-wide flags hold any value, the extremes included.
+    const std::pair<void (Session::*)(int32_t), int32_t (Session::*)()> flags[] = {
+        {&Session::SetHTS, &Session::IsHTS},
+        {&Session::SetSMART, &Session::IsSMART},
+        {&Session::SetSystemType, &Session::GetSystemType},
+        {&Session::SetModalState, &Session::IsInModalState},
+        {&Session::SetPbprState, &Session::GetPbprState},
+        {&Session::SetAgreementSmitOrder, &Session::IsAgreementSmitOrder},
+        {&Session::SetCtiSystemFlag, &Session::IsCtiSystem},
+        {&Session::SetIsMoto, &Session::GetIsMoto},
+    };
+    for (const auto& [set, get] : flags) {
+        for (int32_t v : {INT32_MIN, INT32_MAX}) {
+            (session().*set)(v);
+            EXPECT_EQ((session().*get)(), v);
+        }
+    }
     // Digits read back as the stored character minus '0'.
     session().SetUserType(INT32_MAX);  // 0x30 + 0x7FFFFFFF: low byte 0x2F
     EXPECT_EQ(session().block()[227], 0x2F);
