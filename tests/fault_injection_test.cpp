@@ -190,8 +190,9 @@ TEST(FaultInjection, EveryPlatformCallOfEveryFamilyFailsOnceWithoutHarm) {
                 EXPECT_TRUE(allowedNames.count(name) != 0) << where << "; stray file " << name;
                 const bool ini = name.size() > 4 && (name.substr(name.size() - 4) == ".ini" || name.substr(name.size() - 4) == ".INI");
                 auto old = before.find(name);
-                if (ini && (old == before.end() || old->second != bytes))
+                if (ini && (old == before.end() || old->second != bytes)) {
                     EXPECT_TRUE(endsWithLine(bytes)) << where << "; " << name << " cut short";
+                }
             }
             ASSERT_LT(n, callsWithout + 1000) << family.name << ": the sweep does not end";
         }
