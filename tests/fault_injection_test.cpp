@@ -167,6 +167,10 @@ TEST(FaultInjection, EveryPlatformCallOfEveryFamilyFailsOnceWithoutHarm) {
             for (const Step& step : family.steps) expected.push_back(step.call(w));
             for (const auto& [name, bytes] : w.files()) allowedNames.insert(name);
             callsWithout = w.platform.calls;
+            // The protection program is a process of its own that may write
+            // its log after the call has returned: whether it is there yet
+            // depends on timing, not on the library.
+            allowedNames.insert("ZeradODE.log");
         }
         // The bookkeeping family makes no call that can fail (it reads only
         // the tick counter): its sweep ends at once.
