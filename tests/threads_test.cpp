@@ -296,6 +296,22 @@ TEST(ModuleTeardown, UnloadDropsTheModuleAndALaterLoadStartsAfresh) {
     }
 }
 
+// LeakSanitizer's exit-time scan stops the world with ptrace, and it fails
+// (it does not report a leak, it crashes its own tracer) when other threads
+// are still busy allocating at that moment. The child that exits with calling
+// threads turns the scan off for itself through the runtime's hook; every
+// other test keeps it.
+std::atomic<bool> g_exitWithBusyThreads{false};
+}  // namespace
+}  // namespace trellis::test
+
+extern "C" __attribute__((used, visibility("default"))) int __lsan_is_turned_off() {
+    return trellis::test::g_exitWithBusyThreads.load() ? 1 : 0;
+}
+
+namespace trellis::test {
+namespace {
+
 // The child process of a death test: uses the library, then ends the process
 // with the library still loaded, from the main thread and with other threads
 // of the host still calling in.
@@ -310,6 +326,7 @@ void useLibraryThenExit(bool otherThreadsRunning) {
     }
     add("11111111111", "pw");
     if (otherThreadsRunning) {
+        g_exitWithBusyThreads = true;
         for (int t = 0; t < 3; ++t) {
             std::thread([set, t] {
                 for (int i = 0;; ++i) {
