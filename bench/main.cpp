@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     registerSecureErase();
     registerSeed();
     registerAccounts();
+    registerLock();
 
     Figures figures;
     TableReporter reporter(figures);

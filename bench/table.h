@@ -33,5 +33,6 @@ void registerSpecialKeys();
 void registerSecureErase();
 void registerSeed();
 void registerAccounts();
+void registerLock();
 
 }  // namespace trellis::bench

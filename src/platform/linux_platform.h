@@ -1,6 +1,7 @@
 // The Linux backend of the platform seam.
 #pragma once
 
+#include <mutex>
 #include <set>
 
 #include "platform/profile_platform.h"
@@ -52,7 +53,11 @@ protected:
                      const std::function<std::string(const std::string& text, bool existed)>& edit) override;
 
 private:
-    std::set<int64_t> children_;  // started processes not yet reaped
+    // Started processes not yet reaped, and those a wait is polling for; a
+    // wait runs without the module lock, so the table has its own.
+    std::mutex childrenMutex_;
+    std::set<int64_t> children_;
+    std::set<int64_t> waiting_;
 };
 
 }  // namespace trellis

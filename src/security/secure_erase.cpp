@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/module_lock.h"
 #include "common/texts.h"
 #include "security/security.h"
 
@@ -120,8 +121,11 @@ int32_t Security::SecureErase(const char* path) {
         return 0;  // an empty file is kept
     }
     erase::Letters letters(erase::Letters::freshSeed());
-    const bool overwritten = erase::overwrite(*file, length, erase::kMaxChunk,
-                                              [&letters](uint8_t* block, size_t n) { letters.fill(block, n); });
+    // The passes touch only the open file: other threads may call in meanwhile.
+    const bool overwritten = outsideModuleLock([&] {
+        return erase::overwrite(*file, length, erase::kMaxChunk,
+                                [&letters](uint8_t* block, size_t n) { letters.fill(block, n); });
+    });
     file.reset();  // close before deleting
     if (!overwritten) {
         platform_.debugOutput(texts::kEraseOverwriteFailed);

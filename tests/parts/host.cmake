@@ -9,7 +9,7 @@ set_target_properties(trellis_c99_header_check PROPERTIES C_STANDARD 99 C_STANDA
 target_compile_options(trellis_c99_header_check PRIVATE -Wall -Wextra -Werror)
 
 # The host's own pieces (login description, scripts, signature table).
-foreach(t host_tools_test)
+foreach(t host_tools_test bad_input_test)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE trellis_host_core)
     add_dependencies(${t} trellis-host)
