@@ -4,10 +4,13 @@ BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 WINDOWS_DIR    ?= build-windows
 BENCH_DIR      ?= build-bench
+THREAD_DIR     ?= build-thread
+FUZZ_DIR       ?= build-fuzz
+FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS    ?=
 
-.PHONY: all deps configure build test test-sanitize demo install clean windows-deps windows test-windows
+.PHONY: all deps configure build test test-sanitize test-thread fuzz demo install clean windows-deps windows test-windows
 
 all: build
 
@@ -29,13 +32,31 @@ test-sanitize: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
+# The tests of calls from several threads under ThreadSanitizer: the library,
+# the threads test program and the export tests that share its module.
+THREAD_TESTS   ?= threads_test linkdata_exports_test bookkeeping_exports_test accounts_exports_test
+test-thread: deps
+	cmake -S . -B $(THREAD_DIR) -DTRELLIS_THREAD_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(THREAD_DIR) -j $(JOBS) --target trellis $(THREAD_TESTS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir $(THREAD_DIR) --output-on-failure -j $(JOBS) \
+	  -R '^(ModuleLock|ThreadedLibraryTest|ModuleTeardown|LinkDataExports|BookkeepingExports|AccountsExports)'
+
+# libFuzzer harnesses (clang, with ASan and UBSan), each run FUZZ_SECONDS over
+# its seed corpus; FUZZERS="ini seed" runs only those.
+FUZZERS        ?=
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DTRELLIS_FUZZ=ON -DTRELLIS_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	bash scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+
 # The real target: trellis.dll for 32-bit Windows with MinGW-w64, its import
 # library, trellis-host.exe and CodeLedger.dll; the tests run under Wine.
 windows-deps:
 	@bash scripts/install-windows-deps.sh
 
 windows: windows-deps
-	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake $(CMAKE_FLAGS)
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/mingw-w64-i686.cmake $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 test-windows: windows
@@ -56,4 +77,4 @@ bench: deps
 	$(BENCH_DIR)/trellis-bench $(BENCH_ARGS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(BENCH_DIR) $(THREAD_DIR) $(FUZZ_DIR)

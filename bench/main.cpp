@@ -1,6 +1,5 @@
-// The benchmark program: each area's file registers its benchmarks and rows
-// when the program starts; this runs them with Google Benchmark's console
-// output, then prints the table of ratios.
+// The benchmark program: registers every pair, runs them with Google
+// Benchmark's console output, then prints the table of ratios.
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +27,7 @@ struct Figures {
 
 class TableReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal.
     explicit TableReporter(Figures& f) : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None), figures_(f) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -63,21 +63,21 @@ std::string humanTime(double seconds, const std::string& unit) {
 }
 
 void printTable(const Figures& figures) {
-    std::printf("\n%-64s %16s %16s %7s %6s  %s\n", "what", "figure", "baseline", "ratio", "goal", "");
-    std::printf("%s\n", std::string(122, '-').c_str());
+    std::printf("\n%-60s %16s %16s %7s %6s  %s\n", "what", "figure", "baseline", "ratio", "goal", "");
+    std::printf("%s\n", std::string(118, '-').c_str());
     for (const Row& row : rows()) {
         const auto& times = row.clock == Clock::Cpu ? figures.cpu : figures.real;
         auto s = times.find(row.subject);
         auto b = times.find(row.baseline);
         char goal[16] = "-";
-        if (row.goal > 0) std::snprintf(goal, sizeof goal, "<= %.2f", row.goal);
+        if (row.goal > 0) std::snprintf(goal, sizeof goal, "<= %.1f", row.goal);
         if (s == times.end() || b == times.end() || b->second <= 0) {
-            std::printf("%-64s %16s %16s %7s %6s  %s\n", row.what.c_str(), "-", "-", "-", goal, "not run");
+            std::printf("%-60s %16s %16s %7s %6s  %s\n", row.what.c_str(), "-", "-", "-", goal, "not run");
             continue;
         }
         const double ratio = s->second / b->second;
         const char* verdict = row.goal <= 0 ? "info" : ratio <= row.goal ? "meets goal" : "MISSES GOAL";
-        std::printf("%-64s %16s %16s %7.3f %6s  %s\n", row.what.c_str(),
+        std::printf("%-60s %16s %16s %7.2f %6s  %s\n", row.what.c_str(),
                     humanTime(s->second / row.perIteration, row.unit).c_str(),
                     humanTime(b->second / row.perIteration, row.unit).c_str(), ratio, goal, verdict);
     }
@@ -96,6 +96,14 @@ int main(int argc, char** argv) {
     unsetenv("TRELLIS_DEBUG_OUTPUT");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    registerLinkData();
+    registerSpecialKeys();
+    registerSecureErase();
+    registerSeed();
+    registerAccounts();
+    registerLock();
+
     Figures figures;
     TableReporter reporter(figures);
     benchmark::RunSpecifiedBenchmarks(&reporter);

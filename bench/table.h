@@ -1,6 +1,6 @@
-// Benchmarks run in pairs: the figure of a Trellis operation and the figure
-// of a baseline measured in the same run. Each pair becomes one row of the
-// table printed after all benchmarks, with the ratio of the two.
+// Benchmarks run in pairs: the figure of a Trellis export and the figure of a
+// baseline measured in the same run. Each pair becomes one row of the table
+// printed after all benchmarks, with the ratio of the two and its goal.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -26,5 +26,13 @@ struct Row {
 // Adds a row; both names must be registered benchmarks (a baseline may serve
 // several rows).
 void addRow(Row row);
+
+// Each area registers its benchmarks and rows, in table order.
+void registerLinkData();
+void registerSpecialKeys();
+void registerSecureErase();
+void registerSeed();
+void registerAccounts();
+void registerLock();
 
 }  // namespace trellis::bench

@@ -3,7 +3,10 @@
 # Does nothing when everything is present, so it is cheap to run every time.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libssl-dev)
+# clang with libclang-rt-14-dev gives libFuzzer and the sanitizer runtimes
+# of `make fuzz`; g++ brings ThreadSanitizer's runtime for `make test-thread`.
+packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

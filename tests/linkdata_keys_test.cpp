@@ -84,6 +84,29 @@ TEST_F(SpecialKeyTest, DispatchTableHoldsEveryNameOnceInOrder) {
     }
 }
 
+TEST_F(SpecialKeyTest, EveryNameFindsItsOwnEntryWithinItsBound) {
+    uint32_t count = 0;
+    const SpecialKeys::Entry* table = SpecialKeys::table(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        // In a key field: what follows the NUL does not count.
+        char field[127];
+        std::memset(field, 'Q', sizeof field);
+        const size_t n = std::strlen(table[i].name);
+        std::memcpy(field, table[i].name, n);
+        field[n] = '\0';
+        EXPECT_EQ(SpecialKeys::find(field, sizeof field), &table[i]) << table[i].name;
+        // A name that fills its bound without a NUL ends at the bound.
+        EXPECT_EQ(SpecialKeys::find(table[i].name, static_cast<uint32_t>(n)), &table[i]) << table[i].name;
+        const std::string shorter(table[i].name, n - 1);  // a key itself for "BP_TIME2"
+        const SpecialKeys::Entry* expected = nullptr;
+        for (uint32_t k = 0; k < count; ++k)
+            if (shorter == table[k].name) expected = &table[k];
+        EXPECT_EQ(SpecialKeys::find(table[i].name, static_cast<uint32_t>(n - 1)), expected) << table[i].name;
+        field[n] = 'Q';
+        EXPECT_EQ(SpecialKeys::find(field, sizeof field), nullptr) << table[i].name;
+    }
+}
+
 TEST_F(SpecialKeyTest, NamesMatchOnlyAsAWhole) {
     store("KCODE", "005930");
     // A leading part of a key, a longer name, another case and a lone "&"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,160 @@ TEST_F(LinkStoreTest, UnterminatedKeyAndValueAreReadWithinTheirFields) {
     std::string out = list("", 1024);
     EXPECT_EQ(out.substr(0, 4), "0\r0\r");
     EXPECT_EQ(out.substr(4, 129), std::string(128, 'K') + "\r");
+}
+
+}  // namespace
+}  // namespace trellis::test
+
+namespace trellis::test {
+namespace {
+
+// The store as a plain vector searched from the front on every call: the
+// rules the indexed store has to keep, position for position.
+struct LinearStore {
+    std::vector<TrellisLinkDataItem> items;
+
+    static std::string key(const TrellisLinkDataItem& item) { return keyOf(item); }
+    int32_t find(const TrellisLinkDataItem& probe) const {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (key(items[i]) == key(probe)) return static_cast<int32_t>(i);
+        return -1;
+    }
+    int32_t set(const TrellisLinkDataItem& item, uint32_t now) {
+        int32_t i = find(item);
+        bool empty = item.value[0] == '\0';
+        if (i >= 0) {
+            if (empty) {
+                items.erase(items.begin() + i);
+                return 0;
+            }
+            items[static_cast<size_t>(i)] = item;
+            items[static_cast<size_t>(i)].stamp = now;
+            return i;
+        }
+        if (empty) return -1;
+        items.push_back(item);
+        items.back().stamp = now;
+        return static_cast<int32_t>(items.size() - 1);
+    }
+    int32_t get(TrellisLinkDataItem& item) {
+        int32_t i = find(item);
+        if (i < 0) return -1;
+        const TrellisLinkDataItem stored = items[static_cast<size_t>(i)];
+        item.stamp = stored.stamp;
+        std::memcpy(item.value, stored.value, sizeof item.value);
+        std::string v = valueOf(stored);
+        bool blank = v.find_first_not_of(' ') == std::string::npos;
+        if (blank || item.mode == 2) items.erase(items.begin() + i);
+        return i;
+    }
+    int32_t release(const TrellisLinkDataItem& item) {
+        int32_t i = find(item);
+        if (i < 0) return -1;
+        if (item.mode & 1) items.erase(items.begin() + i);
+        return i;
+    }
+    std::string listing(const std::string& filter) const {
+        std::string out;
+        for (const auto& item : items) {
+            if (key(item).compare(0, filter.size(), filter) != 0) continue;
+            out += std::to_string(static_cast<uint32_t>(item.tag)) + "\r" +
+                   std::to_string(static_cast<uint32_t>(item.mode)) + "\r" + key(item) + "\r" + valueOf(item) + "\r\n";
+        }
+        return out;
+    }
+};
+
+TEST_F(LinkStoreTest, AgreesWithALinearListOverRandomOperations) {
+    // Few keys, so that the same keys come back, are overwritten, taken and
+    // released often; phases that grow the list and phases that shrink it, so
+    // that free slots pile up and are compacted away, and a phase without
+    // stores that drains the list far below its peak.
+    struct Phase {
+        size_t keyCount;
+        int storePercent;  // the rest: look-ups, releases and listings
+        int ops;
+    };
+    const Phase phases[] = {{4, 50, 3000},   {24, 50, 6000}, {300, 85, 6000},
+                            {300, 0, 3000}, {300, 60, 3000}, {300, 15, 6000}, {40, 45, 6000}};
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+        store().clearAll();
+        LinearStore model;
+        bool sawFreeSlots = false, sawFreeSlotsGo = false;
+        uint32_t now = 1;
+
+        for (const Phase& phase : phases) {
+            // Keys that share prefixes, differ in case, are empty, or fill
+            // the whole field without a NUL.
+            std::vector<std::string> names{"", "K", "K1", "k1", "K10", std::string(128, 'L')};
+            while (names.size() < phase.keyCount) names.push_back("KEY_" + std::to_string(names.size()));
+            names.resize(phase.keyCount);
+            auto itemFor = [&](const std::string& name) {
+                TrellisLinkDataItem item;
+                // What follows the key's NUL is not part of the key.
+                for (size_t i = 0; i < sizeof item; ++i) reinterpret_cast<char*>(&item)[i] = static_cast<char>(rng());
+                std::memset(item.key, 0, sizeof item.key);
+                std::memcpy(item.key, name.data(), name.size());
+                if (name.size() + 1 < sizeof item.key) item.key[name.size() + 1] = static_cast<char>('a' + pick(26));
+                return item;
+            };
+
+            for (int op = 0; op < phase.ops; ++op) {
+                platform.tick = ++now;
+                const std::string& name = names[pick(names.size())];
+                TrellisLinkDataItem item = itemFor(name);
+                const int kind = static_cast<int>(pick(100));
+                std::string what;
+                if (kind < phase.storePercent) {
+                    const char* values[] = {"", "   ", "005930", "v", "000660"};
+                    std::memset(item.value, 0, sizeof item.value);
+                    const char* v = values[pick(5)];
+                    std::memcpy(item.value, v, std::strlen(v));
+                    what = "store";
+                    ASSERT_EQ(store().SetLinkDataItem(&item), model.set(item, now)) << what << " " << name;
+                } else if (kind < phase.storePercent + (100 - phase.storePercent) / 2) {
+                    const int32_t modes[] = {0, 2, 2, 1, -1};
+                    item.mode = modes[pick(5)];
+                    TrellisLinkDataItem expected = item;
+                    what = "look-up";
+                    ASSERT_EQ(store().GetLinkDataItem(&item), model.get(expected)) << what << " " << name;
+                    ASSERT_EQ(std::memcmp(&item, &expected, sizeof item), 0) << what << " " << name;
+                } else if (kind < 98) {
+                    item.mode = static_cast<int32_t>(pick(4));
+                    what = "release";
+                    ASSERT_EQ(store().ReleaseLinkDataItem(&item), model.release(item)) << what << " " << name;
+                } else {
+                    const std::string filter = name.substr(0, pick(3));
+                    std::vector<char> buf(64 * 1024, '\0');
+                    std::memcpy(buf.data(), filter.data(), filter.size());
+                    const int32_t n = store().GetLinkDataList(buf.data(), static_cast<uint32_t>(buf.size()));
+                    const std::string expected = model.listing(filter);
+                    ASSERT_EQ(n, static_cast<int32_t>(expected.size()));
+                    ASSERT_EQ(std::string(buf.data(), expected.size()), expected);
+                }
+
+                // The free slots never outnumber the items.
+                const LinkList& list = store().items();
+                ASSERT_EQ(list.size(), model.items.size()) << what << " " << name;
+                ASSERT_LE(list.slotCount(), 2 * list.size()) << what;
+                if (list.slotCount() > list.size()) sawFreeSlots = true;
+                else if (sawFreeSlots && !list.empty()) sawFreeSlotsGo = true;
+                // The whole list, by position and in order, every few steps.
+                if (op % 8 == 0 || op == phase.ops - 1) {
+                    size_t i = 0;
+                    for (const TrellisLinkDataItem& stored : list) {
+                        ASSERT_EQ(std::memcmp(&stored, &model.items[i], sizeof stored), 0) << "item " << i;
+                        ASSERT_EQ(std::memcmp(&list[i], &model.items[i], sizeof stored), 0) << "position " << i;
+                        ++i;
+                    }
+                    ASSERT_EQ(i, model.items.size());
+                }
+            }
+        }
+        EXPECT_TRUE(sawFreeSlots && sawFreeSlotsGo) << "the run did not exercise free slots and their compaction";
+    }
 }
 
 }  // namespace

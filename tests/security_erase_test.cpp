@@ -247,20 +247,63 @@ TEST_F(SecureEraseTest, OverwritesThreeTimesOnDiskThenDeletes) {
     for (size_t length : {size_t{1}, size_t{5000}}) {
         dir.write("secret.dat", std::string(length, 'S'));
         platform.passes.clear();
-        // The letters come from the runtime's generator, one call per byte.
-        std::srand(1234);
-        std::string expected(length, '\0');
-        for (auto& c : expected) c = static_cast<char>('A' + std::rand() % 26);
-        std::srand(1234);
 
         EXPECT_EQ(erase("secret.dat"), 1) << length;
         ASSERT_EQ(platform.passes.size(), 3u);
         EXPECT_EQ(platform.passes[0], std::string(length, '\0'));
         EXPECT_EQ(platform.passes[1], std::string(length, '\xFF'));
-        EXPECT_EQ(platform.passes[2], expected);
+        ASSERT_EQ(platform.passes[2].size(), length);
+        EXPECT_EQ(platform.passes[2].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
         EXPECT_FALSE(dir.exists("secret.dat"));
         EXPECT_EQ(debug(), std::vector<std::string>{texts::kEraseDone});
     }
+}
+
+TEST_F(SecureEraseTest, LettersDifferFromBlockToBlockAndFromCallToCall) {
+    // Three blocks of the letters pass, the last one short.
+    const size_t length = 2 * erase::kMaxChunk + 4099;
+    std::vector<std::string> letterPasses;
+    for (int call = 0; call < 2; ++call) {
+        dir.write("big.dat", std::string(length, 'S'));
+        platform.passes.clear();
+        ASSERT_EQ(erase("big.dat"), 1);
+        ASSERT_EQ(platform.passes.size(), 3u);
+        letterPasses.push_back(platform.passes[2]);
+    }
+    for (const std::string& pass : letterPasses) {
+        ASSERT_EQ(pass.size(), length);
+        EXPECT_EQ(pass.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
+        EXPECT_NE(pass.substr(0, erase::kMaxChunk), pass.substr(erase::kMaxChunk, erase::kMaxChunk));
+        EXPECT_NE(pass.substr(0, 4099), pass.substr(2 * erase::kMaxChunk));
+    }
+    EXPECT_NE(letterPasses[0], letterPasses[1]) << "each call starts from a seed of its own";
+}
+
+TEST(EraseLetters, EveryLetterComesAboutEquallyOftenAndTheSeedDecides) {
+    const size_t n = size_t{1} << 22;
+    std::vector<uint8_t> a(n), b(n), c(n);
+    erase::Letters(7).fill(a.data(), n);
+    erase::Letters(7).fill(b.data(), n);
+    erase::Letters(8).fill(c.data(), n);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    size_t counts[256] = {};
+    for (uint8_t x : a) ++counts[x];
+    for (int letter = 0; letter < 256; ++letter) {
+        if (letter < 'A' || letter > 'Z') {
+            EXPECT_EQ(counts[letter], 0u) << letter;
+            continue;
+        }
+        // Each letter takes 9 or 10 of the 256 byte values: 3.5% or 3.9%.
+        const double share = static_cast<double>(counts[letter]) / static_cast<double>(n);
+        EXPECT_GT(share, 0.033) << static_cast<char>(letter);
+        EXPECT_LT(share, 0.041) << static_cast<char>(letter);
+    }
+    // Lengths that are no multiple of eight are filled to the last byte.
+    std::vector<uint8_t> odd(13, 0);
+    erase::Letters(9).fill(odd.data(), odd.size());
+    for (uint8_t x : odd) EXPECT_TRUE(x >= 'A' && x <= 'Z');
+    EXPECT_NE(erase::Letters::freshSeed(), erase::Letters::freshSeed());
 }
 
 TEST_F(SecureEraseTest, WindowsStylePathIsAccepted) {

@@ -53,6 +53,7 @@ TEST_F(LockTest, SetStoresTwoCharactersAndGetReadsThemBack) {
     } cases[] = {
         {3, " 3", 3},     {0, " 0", 0},     {99, "99", 99},   {100, "10", 10},
         {-5, "-5", -5},   {-10, "-1", -1},  {12345, "12", 12}, {INT_MIN, "-2", -2},
+        {INT_MAX, "21", 21},
     };
     login(record());
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "common/texts.h"
@@ -33,6 +34,23 @@ std::string tokenOf(const std::string& key, const std::string& text) {
         token += hex;
     }
     return token;
+}
+
+TEST(SeedBlockWithKey, GivesTheBlockAndRoundKeysOfExpandKeyThenEncryptBlock) {
+    std::mt19937 rng(11);
+    for (int n = 0; n < 500; ++n) {
+        uint8_t key[16], block[16];
+        for (auto& b : key) b = static_cast<uint8_t>(rng());
+        for (auto& b : block) b = static_cast<uint8_t>(rng());
+        uint32_t rk[32], fusedRk[32];
+        uint8_t out[16], fused[16];
+        seed::expandKey(key, rk);
+        seed::encryptBlock(rk, block, out);
+        std::memcpy(fused, block, 16);
+        seed::encryptBlockWithKey(key, fusedRk, fused, fused);  // in place
+        ASSERT_EQ(std::memcmp(fused, out, 16), 0) << n;
+        ASSERT_EQ(std::memcmp(fusedRk, rk, sizeof rk), 0) << n;
+    }
 }
 
 class SeedTokenTest : public SecurityTest {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -268,6 +270,65 @@ TEST_F(ProfileTest, OneCharacterSettersStoreTheirByte) {
     }
     session().SetAccountCloud(5);
     EXPECT_EQ(session().GetAccountCloud(), 0);
+}
+
+TEST_F(ProfileTest, IntegerSettersTakeTheExtremesOfTheirArgument) {
+    // The digit fields store the low byte of '0' + n; the other fields map
+    // every value outside their few meaningful ones to their default byte.
+    // Built with the undefined-behaviour sanitizer this also checks that no
+    // value overflows a signed integer.
+    struct Case {
+        const char* name;
+        uint32_t offset;
+        std::function<void(Session&, int32_t)> set;
+        std::function<uint8_t(int32_t)> stored;
+    };
+    auto digit = [](int32_t n) { return static_cast<uint8_t>(0x30u + static_cast<uint32_t>(n)); };
+    const Case cases[] = {
+        {"SetUserType", 227, [](Session& s, int32_t n) { s.SetUserType(n); }, digit},
+        {"SetUserGrade", 96, [](Session& s, int32_t n) { s.SetUserGrade(n); }, digit},
+        {"SetBankType", 113, [](Session& s, int32_t n) { s.SetBankType(n); },
+         [](int32_t n) -> uint8_t { return n != 0 ? 'Y' : 'N'; }},
+        {"SetAutoJumun", 241, [](Session& s, int32_t n) { s.SetAutoJumun(n); },
+         [](int32_t n) -> uint8_t { return n == 1 ? '1' : '0'; }},
+        {"SetPinPadTerm", 1273, [](Session& s, int32_t n) { s.SetPinPadTerm(n); },
+         [](int32_t n) -> uint8_t { return n == 1 ? 'Y' : 'N'; }},
+        {"SetAccountCloud", 9162, [](Session& s, int32_t n) { s.SetAccountCloud(n); },
+         [](int32_t n) -> uint8_t { return n == 1 ? '1' : n == -1 ? '_' : n == -2 ? 'E' : '0'; }},
+        {"SetMyStockCloud", 9163, [](Session& s, int32_t n) { s.SetMyStockCloud(n); },
+         [](int32_t n) -> uint8_t { return n == 1 ? '1' : n == -1 ? '_' : '0'; }},
+    };
+    const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -49, -48, -1, 0, 1, 9, 207, 208, 255, 256, INT32_MAX - 1, INT32_MAX};
+    login(LoginRecord());
+    for (const auto& c : cases) {
+        for (int32_t v : values) {
+            session().block()[c.offset] = '#';
+            c.set(session(), v);
+            EXPECT_EQ(session().block()[c.offset], c.stored(v)) << c.name << "(" << v << ")";
+        }
+    }
+    // The process-wide flags hold any value, the extremes included.
+    const std::pair<void (Session::*)(int32_t), int32_t (Session::*)()> flags[] = {
+        {&Session::SetHTS, &Session::IsHTS},
+        {&Session::SetSMART, &Session::IsSMART},
+        {&Session::SetSystemType, &Session::GetSystemType},
+        {&Session::SetModalState, &Session::IsInModalState},
+        {&Session::SetPbprState, &Session::GetPbprState},
+        {&Session::SetAgreementSmitOrder, &Session::IsAgreementSmitOrder},
+        {&Session::SetCtiSystemFlag, &Session::IsCtiSystem},
+        {&Session::SetIsMoto, &Session::GetIsMoto},
+    };
+    for (const auto& [set, get] : flags) {
+        for (int32_t v : {INT32_MIN, INT32_MAX}) {
+            (session().*set)(v);
+            EXPECT_EQ((session().*get)(), v);
+        }
+    }
+    // Digits read back as the stored character minus '0'.
+    session().SetUserType(INT32_MAX);  // 0x30 + 0x7FFFFFFF: low byte 0x2F
+    EXPECT_EQ(session().block()[227], 0x2F);
+    session().SetUserGrade(INT32_MIN);  // low byte 0x30: '0'
+    EXPECT_EQ(session().GetUserGrade(), 0);
 }
 
 TEST_F(ProfileTest, EtcInfoBlocksAreCopiedWholeWithoutTerminator) {

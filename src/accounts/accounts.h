@@ -115,6 +115,7 @@ private:
     void insertFront(Owned record);
     void append(Owned record);
     void eraseAt(size_t index);
+    void reserveOneMore();
     std::vector<AccountRecord*> accountPointers() const;
 
     // Records. The product and branch name files, read once for all the
@@ -148,6 +149,14 @@ private:
     Platform& platform_;
     Session& session_;
     std::vector<Owned> accounts_;
+    // The 12-byte numbers of accounts_, in the same order, side by side so
+    // that a look-up by number scans one small array. Kept in step by the
+    // list operations above, the only code that changes accounts_; a
+    // record's number does not change once it is listed.
+    struct Number {
+        char bytes[AccountRecord::kAccountNoSize];
+    };
+    std::vector<Number> numbers_;
     TrellisAccountList fixed_;
     TrellisAccountList history_;
     char listPath_[kPathSize] = {};

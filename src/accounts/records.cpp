@@ -70,9 +70,25 @@ std::string Accounts::runPathFile(const char* rel) const { return std::string(se
 
 int32_t Accounts::indexOf(const char* account) const {
     if (account == nullptr) return -1;
-    for (size_t i = 0; i < accounts_.size(); ++i)
-        if (equalsPadded(accounts_[i]->accountNo, account, AccountRecord::kAccountNoSize))
-            return static_cast<int32_t>(i);
+    // The caller's number as a stored field holds it: its text zero-filled
+    // to 12 bytes, so that each record costs one 12-byte comparison (the
+    // same match as equalsPadded).
+    char key[AccountRecord::kAccountNoSize] = {};
+    std::memcpy(key, account, boundedLength(account, AccountRecord::kAccountNoSize));
+    // Twelve bytes compared as one 8-byte and one 4-byte word.
+    static_assert(AccountRecord::kAccountNoSize == 12, "a number is 8 + 4 bytes");
+    uint64_t keyHead;
+    uint32_t keyTail;
+    std::memcpy(&keyHead, key, 8);
+    std::memcpy(&keyTail, key + 8, 4);
+    const Number* numbers = numbers_.data();
+    for (size_t i = 0; i < numbers_.size(); ++i) {
+        uint64_t head;
+        uint32_t tail;
+        std::memcpy(&head, numbers[i].bytes, 8);
+        std::memcpy(&tail, numbers[i].bytes + 8, 4);
+        if (((head ^ keyHead) | (tail ^ keyTail)) == 0) return static_cast<int32_t>(i);
+    }
     return -1;
 }
 
@@ -99,15 +115,45 @@ int32_t Accounts::prefixIndex(const char* prefix) const {
 
 // ---- list operations
 
-void Accounts::moveTo(size_t from, size_t to) {
-    auto b = accounts_.begin();
+namespace {
+
+template <class V>
+void rotateTo(V& v, size_t from, size_t to) {
+    auto b = v.begin();
     if (from < to) std::rotate(b + from, b + from + 1, b + to + 1);
     else if (from > to) std::rotate(b + to, b + from, b + from + 1);
 }
 
-void Accounts::insertFront(Owned record) { accounts_.insert(accounts_.begin(), std::move(record)); }
+}  // namespace
 
-void Accounts::append(Owned record) { accounts_.push_back(std::move(record)); }
+void Accounts::moveTo(size_t from, size_t to) {
+    rotateTo(accounts_, from, to);
+    rotateTo(numbers_, from, to);
+}
+
+void Accounts::insertFront(Owned record) {
+    reserveOneMore();
+    Number n;
+    std::memcpy(n.bytes, record->accountNo, sizeof n.bytes);
+    numbers_.insert(numbers_.begin(), n);
+    accounts_.insert(accounts_.begin(), std::move(record));
+}
+
+void Accounts::append(Owned record) {
+    reserveOneMore();
+    Number n;
+    std::memcpy(n.bytes, record->accountNo, sizeof n.bytes);
+    numbers_.push_back(n);
+    accounts_.push_back(std::move(record));
+}
+
+void Accounts::reserveOneMore() {
+    // Whatever allocation may fail happens before either list changes; the
+    // capacity still grows geometrically.
+    const size_t want = accounts_.size() + 1;
+    if (accounts_.capacity() < want) accounts_.reserve(std::max<size_t>(8, 2 * accounts_.capacity()));
+    if (numbers_.capacity() < want) numbers_.reserve(std::max<size_t>(8, 2 * numbers_.capacity()));
+}
 
 void Accounts::eraseAt(size_t index) {
     AccountRecord* r = accounts_[index].get();
@@ -116,6 +162,7 @@ void Accounts::eraseAt(size_t index) {
         v.erase(std::remove(v.begin(), v.end(), r), v.end());
     }
     accounts_.erase(accounts_.begin() + static_cast<std::ptrdiff_t>(index));
+    numbers_.erase(numbers_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 std::vector<AccountRecord*> Accounts::accountPointers() const {
@@ -130,6 +177,7 @@ void Accounts::removeAll() {
     fixed_.records.clear();
     history_.records.clear();
     accounts_.clear();
+    numbers_.clear();
 }
 
 // ---- records

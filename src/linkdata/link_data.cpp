@@ -23,7 +23,8 @@ std::string text(const char* field) { return std::string(field, boundedLength(fi
 
 bool isSpecial(const TrellisLinkDataItem& item) { return item.key[0] == '&'; }
 
-bool keyIs(const TrellisLinkDataItem& item, const char* key) { return text(item.key) == key; }
+// The key is "&SAVE_PASS" as a whole: its ten bytes and the NUL after them.
+bool isSavePass(const TrellisLinkDataItem& item) { return std::memcmp(item.key, "&SAVE_PASS", 11) == 0; }
 
 // Blank: nothing but spaces before the first NUL (an empty value included).
 bool isBlank(const char* value) {
@@ -34,16 +35,6 @@ bool isBlank(const char* value) {
 }
 
 }  // namespace
-
-int32_t LinkData::find(const TrellisLinkDataItem& item) const {
-    uint32_t length = boundedLength(item.key, kFieldSize);
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const char* key = items_[i].key;
-        if (boundedLength(key, kFieldSize) == length && std::memcmp(key, item.key, length) == 0)
-            return static_cast<int32_t>(i);
-    }
-    return -1;
-}
 
 void LinkData::trace(const TrellisLinkDataItem& item) {
     std::string key = text(item.key);
@@ -61,7 +52,7 @@ int32_t LinkData::SetLinkDataItem(TrellisLinkDataItem* item) {
     if (session_.flags().trace == 1) trace(*item);
 
     if (isSpecial(*item)) {
-        if (keyIs(*item, "&SAVE_PASS")) {
+        if (isSavePass(*item)) {
             special_.handle(*item, KeyDirection::Store);
             return 0;
         }
@@ -69,20 +60,21 @@ int32_t LinkData::SetLinkDataItem(TrellisLinkDataItem* item) {
         return special_.handle(*item, KeyDirection::Store) == 1 ? 0 : -1;
     }
 
-    int32_t i = find(*item);
-    bool empty = item->value[0] == '\0';
-    if (i >= 0) {
+    const LinkKey key(item->key);
+    const uint32_t found = items_.find(key);
+    const bool empty = item->value[0] == '\0';
+    if (found != LinkList::kNone) {
         if (empty) {
-            items_.erase(items_.begin() + i);
+            items_.remove(found);
             return 0;
         }
-        items_[static_cast<size_t>(i)] = *item;
-        items_[static_cast<size_t>(i)].stamp = platform_.tickCount();
-        return i;
+        TrellisLinkDataItem& stored = items_.at(found);
+        stored = *item;
+        stored.stamp = platform_.tickCount();
+        return items_.position(found);
     }
     if (empty) return -1;
-    items_.push_back(*item);
-    items_.back().stamp = platform_.tickCount();
+    items_.append(*item, key).stamp = platform_.tickCount();
     return static_cast<int32_t>(items_.size() - 1);
 }
 
@@ -90,14 +82,15 @@ int32_t LinkData::GetLinkDataItem(TrellisLinkDataItem* item) {
     if (item == nullptr) return -1;
     if (isSpecial(*item)) return special_.handle(*item, KeyDirection::LookUp);
 
-    int32_t i = find(*item);
-    if (i < 0) return -1;
-    const TrellisLinkDataItem& stored = items_[static_cast<size_t>(i)];
+    const uint32_t found = items_.find(LinkKey(item->key));
+    if (found == LinkList::kNone) return -1;
+    const int32_t position = items_.position(found);
+    const TrellisLinkDataItem& stored = items_.at(found);
     item->stamp = stored.stamp;
     std::memcpy(item->value, stored.value, kFieldSize);
     // A blank value is handed out once; mode 2 takes the item.
-    if (isBlank(stored.value) || item->mode == 2) items_.erase(items_.begin() + i);
-    return i;
+    if (isBlank(stored.value) || item->mode == 2) items_.remove(found);
+    return position;
 }
 
 int32_t LinkData::GetLinkDataList(char* buf, uint32_t size) {
@@ -130,10 +123,11 @@ int32_t LinkData::GetLinkDataList(char* buf, uint32_t size) {
 int32_t LinkData::ReleaseLinkDataItem(TrellisLinkDataItem* item) {
     if (item == nullptr) return -1;
     if (isSpecial(*item)) return 1;
-    int32_t i = find(*item);
-    if (i < 0) return -1;
-    if (item->mode & 1) items_.erase(items_.begin() + i);
-    return i;
+    const uint32_t found = items_.find(LinkKey(item->key));
+    if (found == LinkList::kNone) return -1;
+    const int32_t position = items_.position(found);
+    if (item->mode & 1) items_.remove(found);
+    return position;
 }
 
 int32_t LinkData::ReleaseLinkDataItem2(TrellisLinkDataItem* item) {

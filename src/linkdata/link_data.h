@@ -4,12 +4,13 @@
 // A key that begins with "&" is special and goes to the special-key handler;
 // every other key is generic: the store keeps a copy of the caller's whole
 // record in an ordered list, one record per key, in the order of first store.
+// The list is indexed by key (link_list.h): no call searches it.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "accounts/accounts.h"
+#include "linkdata/link_list.h"
 #include "linkdata/special_keys.h"
 #include "platform/platform.h"
 #include "session/session.h"
@@ -46,20 +47,18 @@ public:
     // Frees every generic item and empties the link data list.
     void clearAll() { items_.clear(); }
 
-    // The generic items in list order.
-    const std::vector<TrellisLinkDataItem>& items() const { return items_; }
+    // The generic items in list order (size(), [position], iteration).
+    const LinkList& items() const { return items_; }
     SpecialKeys& specialKeys() { return special_; }
 
 private:
-    // Index of the item with a key equal to the caller's, or -1.
-    int32_t find(const TrellisLinkDataItem& item) const;
     void trace(const TrellisLinkDataItem& item);
 
     Platform& platform_;
     Session& session_;
     Accounts& accounts_;
     SpecialKeys special_;
-    std::vector<TrellisLinkDataItem> items_;
+    LinkList items_;
 };
 
 }  // namespace trellis

@@ -272,16 +272,61 @@ const SpecialKeys::Entry* SpecialKeys::table(uint32_t& count) {
     return kTable;
 }
 
+namespace {
+
+// FNV-1a over the bytes of a name.
+uint32_t nameHash(const char* p, uint32_t n) {
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < n; ++i) h = (h ^ static_cast<uint8_t>(p[i])) * 16777619u;
+    return h;
+}
+
+// The dispatch table's names by hash: an open-addressing table (linear
+// probing, at most a quarter full) of positions in the dispatch table, made
+// once from it. Names are inserted in dispatch order, so of two equal names
+// the earlier would be found first.
+template <size_t N>
+struct NameIndex {
+    static constexpr uint32_t kBuckets = 512;
+    static_assert(4 * N <= kBuckets, "the index stays at most a quarter full");
+    uint8_t length[N] = {};
+    uint8_t bucket[kBuckets] = {};  // position + 1; 0 = empty
+    uint32_t longest = 0;
+
+    explicit NameIndex(const SpecialKeys::Entry (&table)[N]) {
+        for (size_t i = 0; i < N; ++i) {
+            const uint32_t n = static_cast<uint32_t>(std::strlen(table[i].name));
+            length[i] = static_cast<uint8_t>(n);
+            if (n > longest) longest = n;
+            uint32_t b = nameHash(table[i].name, n) & (kBuckets - 1);
+            while (bucket[b] != 0) b = (b + 1) & (kBuckets - 1);
+            bucket[b] = static_cast<uint8_t>(i + 1);
+        }
+    }
+};
+
+}  // namespace
+
+const SpecialKeys::Entry* SpecialKeys::find(const char* name, uint32_t bound) {
+    static const NameIndex<kKeyCount> index(kTable);
+    // A name longer than every key is no key: look no further than that.
+    const uint32_t window = index.longest + 1 < bound ? index.longest + 1 : bound;
+    const void* nul = std::memchr(name, '\0', window);
+    const uint32_t length = nul != nullptr ? static_cast<uint32_t>(static_cast<const char*>(nul) - name) : window;
+    if (length > index.longest) return nullptr;
+    constexpr uint32_t mask = NameIndex<kKeyCount>::kBuckets - 1;
+    for (uint32_t b = nameHash(name, length) & mask; index.bucket[b] != 0; b = (b + 1) & mask) {
+        const uint32_t i = index.bucket[b] - 1u;
+        if (index.length[i] == length && std::memcmp(kTable[i].name, name, length) == 0) return &kTable[i];
+    }
+    return nullptr;
+}
+
 int32_t SpecialKeys::handle(TrellisLinkDataItem& item, KeyDirection dir) {
     // The name after the "&" selects its entry only when it equals the key
     // name as a whole.
-    const char* name = item.key + 1;
-    uint32_t length = boundedLength(name, kFieldSize - 1);
-    for (const Entry& e : kTable) {
-        if (std::strlen(e.name) == length && std::memcmp(e.name, name, length) == 0)
-            return (this->*e.handler)(e.slot, item, dir);
-    }
-    return 0;
+    const Entry* e = find(item.key + 1, kFieldSize - 1);
+    return e != nullptr ? (this->*e->handler)(e->slot, item, dir) : 0;
 }
 
 bool SpecialKeys::releaseCustomerSlot(const char* name, uint32_t bound) {

@@ -123,6 +123,10 @@ public:
 
     // The dispatch table in dispatch order, and its length.
     static const Entry* table(uint32_t& count);
+    // The entry whose name equals the text in name (up to its NUL, at most
+    // bound bytes), or null. A hash look-up: no comparison with the other
+    // names.
+    static const Entry* find(const char* name, uint32_t bound);
 
     // Read access to a slot, for the owner and for tests.
     const CodeSlot& slot(Slot s) const { return slots_[static_cast<size_t>(s)]; }

@@ -325,6 +325,14 @@ std::vector<std::string> Document::names(const char* section) const {
     return out;
 }
 
+std::optional<std::string> lookup(const std::string& text, const char* section, const char* key) {
+    return Document(text, false).lookup(section, key);
+}
+
+std::vector<std::string> names(const std::string& text, const char* section) {
+    return Document(text, false).names(section);
+}
+
 // ---- values and rewrites -------------------------------------------------------
 
 std::string unquote(const std::string& value) {

@@ -66,6 +66,10 @@ private:
     std::vector<uint32_t> sectionSlots_, keySlots_;
 };
 
+// One look-up in a text, searched line by line (see Document).
+std::optional<std::string> lookup(const std::string& text, const char* section, const char* key);
+std::vector<std::string> names(const std::string& text, const char* section);
+
 // A value as the profile functions hand it out: when it begins and ends
 // with the same quote character, single or double, and is at least two
 // bytes long, without those two quotes.

@@ -491,27 +491,39 @@ int64_t LinuxPlatform::startProcess(const std::string& program,
     ::posix_spawnattr_destroy(&attr);
     ::posix_spawn_file_actions_destroy(&actions);
     if (!started) return 0;
+    std::lock_guard<std::mutex> hold(childrenMutex_);
     children_.insert(pid);
     return pid;
 }
 
 bool LinuxPlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
-    if (children_.count(handle) == 0) return false;
+    {
+        // One waiter per process; while it polls, reaping leaves it alone.
+        std::lock_guard<std::mutex> hold(childrenMutex_);
+        if (children_.count(handle) == 0 || !waiting_.insert(handle).second) return false;
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int status = 0;
         pid_t r = ::waitpid(static_cast<pid_t>(handle), &status, WNOHANG);
-        if (r == static_cast<pid_t>(handle) || (r < 0 && errno != EINTR)) {
-            children_.erase(handle);
-            return true;
+        const bool ended = r == static_cast<pid_t>(handle) || (r < 0 && errno != EINTR);
+        if (ended || std::chrono::steady_clock::now() >= deadline) {
+            std::lock_guard<std::mutex> hold(childrenMutex_);
+            waiting_.erase(handle);
+            if (ended) children_.erase(handle);
+            return ended;
         }
-        if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
 void LinuxPlatform::reapProcesses() {
+    std::lock_guard<std::mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
+        if (waiting_.count(*it) != 0) {
+            ++it;
+            continue;
+        }
         int status = 0;
         pid_t r = ::waitpid(static_cast<pid_t>(*it), &status, WNOHANG);
         if (r == static_cast<pid_t>(*it) || (r < 0 && errno == ECHILD)) it = children_.erase(it);
@@ -568,11 +580,6 @@ bool LinuxPlatform::appendToFile(const char* path, const std::string& bytes) {
 
 bool LinuxPlatform::readFile(const char* path, std::string& bytes) {
     return path != nullptr && readPath(mapPath(path), bytes);
-}
-
-Platform& defaultPlatform() {
-    static LinuxPlatform platform;
-    return platform;
 }
 
 }  // namespace trellis

@@ -1,6 +1,7 @@
 // The Linux backend of the platform seam.
 #pragma once
 
+#include <mutex>
 #include <set>
 
 #include "platform/profile_platform.h"
@@ -59,7 +60,11 @@ protected:
     int64_t fileTimeNow() override;
 
 private:
-    std::set<int64_t> children_;  // started processes not yet reaped
+    // Started processes not yet reaped, and those a wait is polling for; a
+    // wait runs without the module lock, so the table has its own.
+    std::mutex childrenMutex_;
+    std::set<int64_t> children_;
+    std::set<int64_t> waiting_;
 };
 
 }  // namespace trellis

@@ -128,7 +128,4 @@ public:
     std::string formatLocalTime(const char* format);
 };
 
-// The process-wide platform of the real library.
-Platform& defaultPlatform();
-
 }  // namespace trellis

@@ -553,22 +553,34 @@ int64_t Win32Platform::startProcess(const std::string& program,
         return 0;
     ::CloseHandle(info.hThread);
     const int64_t id = info.dwProcessId;
+    std::lock_guard<std::mutex> hold(childrenMutex_);
     children_[id] = info.hProcess;
     return id;
 }
 
 bool Win32Platform::waitProcess(int64_t handle, uint32_t timeoutMs) {
-    auto it = children_.find(handle);
-    if (it == children_.end()) return false;
-    if (::WaitForSingleObject(it->second, timeoutMs) == WAIT_TIMEOUT) return false;
-    ::CloseHandle(it->second);
-    children_.erase(it);
-    return true;
+    HANDLE process;
+    {
+        // One waiter per process; while it waits, reaping leaves its handle open.
+        std::lock_guard<std::mutex> hold(childrenMutex_);
+        auto it = children_.find(handle);
+        if (it == children_.end() || !waiting_.insert(handle).second) return false;
+        process = it->second;
+    }
+    const bool ended = ::WaitForSingleObject(process, timeoutMs) != WAIT_TIMEOUT;
+    std::lock_guard<std::mutex> hold(childrenMutex_);
+    waiting_.erase(handle);
+    if (ended) {
+        ::CloseHandle(process);
+        children_.erase(handle);
+    }
+    return ended;
 }
 
 void Win32Platform::reapProcesses() {
+    std::lock_guard<std::mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
-        if (::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
+        if (waiting_.count(it->first) == 0 && ::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
             ::CloseHandle(it->second);
             it = children_.erase(it);
         } else {
@@ -619,11 +631,6 @@ bool Win32Platform::readFile(const char* path, std::string& bytes) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, GENERIC_READ, kShareAll));
     return h.valid() && readWhole(h.get(), bytes);
-}
-
-Platform& defaultPlatform() {
-    static Win32Platform platform;
-    return platform;
 }
 
 }  // namespace trellis

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,7 +69,11 @@ protected:
     int64_t fileTimeNow() override;
 
 private:
-    std::map<int64_t, void*> children_;  // started processes not yet ended: id -> handle
+    // Started processes not yet ended (id -> handle), and those a wait is
+    // waiting for; a wait runs without the module lock, so the table has its own.
+    std::mutex childrenMutex_;
+    std::map<int64_t, void*> children_;
+    std::set<int64_t> waiting_;
 };
 
 }  // namespace trellis

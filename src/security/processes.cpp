@@ -7,6 +7,7 @@
 
 #include "common/cp949.h"
 #include "common/fields.h"
+#include "common/module_lock.h"
 #include "security/security.h"
 
 namespace trellis {
@@ -62,7 +63,8 @@ int32_t Security::EncryptDRM(const char* document) {
     // start another program or add arguments. A program still running after
     // the wait is left to run and reaped by a later call.
     const int64_t handle = platform_.startProcess(program, {argument});
-    if (handle > 0) platform_.waitProcess(handle, drmWaitMs);
+    // The wait touches no module state: other threads may call in meanwhile.
+    if (handle > 0) outsideModuleLock([&] { platform_.waitProcess(handle, drmWaitMs); });
     return 0;
 }
 

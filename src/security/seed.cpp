@@ -78,10 +78,12 @@ constexpr Table makeTable(int k) {
     return t;
 }
 
-constexpr Table kSS0 = makeTable(0);
-constexpr Table kSS1 = makeTable(1);
-constexpr Table kSS2 = makeTable(2);
-constexpr Table kSS3 = makeTable(3);
+// The four tables in one array: one base address serves all four look-ups,
+// which leaves registers free for the rounds (and on 32-bit x86 keeps the
+// table addresses out of memory).
+constexpr std::array<Table, 4> makeTables() { return {makeTable(0), makeTable(1), makeTable(2), makeTable(3)}; }
+
+constexpr std::array<Table, 4> kSS = makeTables();
 
 // Round constants: KC0 = 0x9E3779B9 and KCi = KC0 rotated left by i bits.
 constexpr uint32_t rotl(uint32_t x, unsigned n) { return n == 0 ? x : (x << n) | (x >> (32 - n)); }
@@ -95,7 +97,7 @@ constexpr std::array<uint32_t, 16> makeConstants() {
 constexpr std::array<uint32_t, 16> kKC = makeConstants();
 
 inline uint32_t g(uint32_t x) {
-    return kSS0[x & 0xFF] ^ kSS1[(x >> 8) & 0xFF] ^ kSS2[(x >> 16) & 0xFF] ^ kSS3[x >> 24];
+    return kSS[0][x & 0xFF] ^ kSS[1][(x >> 8) & 0xFF] ^ kSS[2][(x >> 16) & 0xFF] ^ kSS[3][x >> 24];
 }
 
 inline uint32_t load(const uint8_t* p) {
@@ -122,24 +124,23 @@ inline void round(uint32_t& l0, uint32_t& l1, uint32_t c, uint32_t d, uint32_t k
     l1 ^= dOut;
 }
 
-void crypt(const uint32_t rk[kRoundKeyCount], const uint8_t in[kBlockSize], uint8_t out[kBlockSize],
-           bool decrypt) {
-    uint32_t l0 = load(in), l1 = load(in + 4), r0 = load(in + 8), r1 = load(in + 12);
-    for (int i = 0; i < 16; ++i) {
-        int k = decrypt ? 15 - i : i;
-        round(l0, l1, r0, r1, rk[2 * k], rk[2 * k + 1]);
-        if (i < 15) {  // the last round does not swap the halves
-            uint32_t t0 = l0, t1 = l1;
-            l0 = r0;
-            l1 = r1;
-            r0 = t0;
-            r1 = t1;
-        }
+// The 16 Feistel rounds, two per step so that the halves change roles
+// instead of being swapped: after an even number of rounds without the
+// final swap the halves come out in the order (b, a). Decryption runs the
+// subkeys backwards.
+template <bool kDecrypt>
+void crypt(const uint32_t rk[kRoundKeyCount], const uint8_t in[kBlockSize], uint8_t out[kBlockSize]) {
+    uint32_t a0 = load(in), a1 = load(in + 4), b0 = load(in + 8), b1 = load(in + 12);
+    for (int i = 0; i < 16; i += 2) {
+        const uint32_t* first = kDecrypt ? rk + 2 * (15 - i) : rk + 2 * i;
+        const uint32_t* second = kDecrypt ? rk + 2 * (14 - i) : rk + 2 * (i + 1);
+        round(a0, a1, b0, b1, first[0], first[1]);
+        round(b0, b1, a0, a1, second[0], second[1]);
     }
-    store(l0, out);
-    store(l1, out + 4);
-    store(r0, out + 8);
-    store(r1, out + 12);
+    store(b0, out);
+    store(b1, out + 4);
+    store(a0, out + 8);
+    store(a1, out + 12);
 }
 
 }  // namespace
@@ -149,29 +150,60 @@ uint8_t s2(uint8_t x) { return kS2[x]; }
 
 void expandKey(const uint8_t key[kKeySize], uint32_t roundKeys[kRoundKeyCount]) {
     uint32_t a = load(key), b = load(key + 4), c = load(key + 8), d = load(key + 12);
-    for (unsigned i = 0; i < 16; ++i) {
+    for (unsigned i = 0; i < 16; i += 2) {
         roundKeys[2 * i] = g(a + c - kKC[i]);
         roundKeys[2 * i + 1] = g(b - d + kKC[i]);
-        if (i % 2 == 0) {  // rounds 1, 3, 5, ...: A||B rotated right by 8 bits
-            uint32_t t = a;
-            a = (a >> 8) | (b << 24);
-            b = (b >> 8) | (t << 24);
-        } else {  // rounds 2, 4, 6, ...: C||D rotated left by 8 bits
-            uint32_t t = c;
-            c = (c << 8) | (d >> 24);
-            d = (d << 8) | (t >> 24);
-        }
+        // After rounds 1, 3, 5, ...: A||B rotated right by 8 bits.
+        uint32_t t = a;
+        a = (a >> 8) | (b << 24);
+        b = (b >> 8) | (t << 24);
+        roundKeys[2 * i + 2] = g(a + c - kKC[i + 1]);
+        roundKeys[2 * i + 3] = g(b - d + kKC[i + 1]);
+        // After rounds 2, 4, 6, ...: C||D rotated left by 8 bits.
+        t = c;
+        c = (c << 8) | (d >> 24);
+        d = (d << 8) | (t >> 24);
     }
+}
+
+void encryptBlockWithKey(const uint8_t key[kKeySize], uint32_t roundKeys[kRoundKeyCount],
+                         const uint8_t in[kBlockSize], uint8_t out[kBlockSize]) {
+    uint32_t ka = load(key), kb = load(key + 4), kc = load(key + 8), kd = load(key + 12);
+    uint32_t a0 = load(in), a1 = load(in + 4), b0 = load(in + 8), b1 = load(in + 12);
+    for (unsigned i = 0; i < 16; i += 2) {
+        // The key schedule of expandKey, two rounds at a time.
+        const uint32_t k0 = g(ka + kc - kKC[i]);
+        const uint32_t k1 = g(kb - kd + kKC[i]);
+        uint32_t t = ka;
+        ka = (ka >> 8) | (kb << 24);
+        kb = (kb >> 8) | (t << 24);
+        const uint32_t k2 = g(ka + kc - kKC[i + 1]);
+        const uint32_t k3 = g(kb - kd + kKC[i + 1]);
+        t = kc;
+        kc = (kc << 8) | (kd >> 24);
+        kd = (kd << 8) | (t >> 24);
+        roundKeys[2 * i] = k0;
+        roundKeys[2 * i + 1] = k1;
+        roundKeys[2 * i + 2] = k2;
+        roundKeys[2 * i + 3] = k3;
+        // The rounds of crypt<false>.
+        round(a0, a1, b0, b1, k0, k1);
+        round(b0, b1, a0, a1, k2, k3);
+    }
+    store(b0, out);
+    store(b1, out + 4);
+    store(a0, out + 8);
+    store(a1, out + 12);
 }
 
 void encryptBlock(const uint32_t roundKeys[kRoundKeyCount], const uint8_t in[kBlockSize],
                   uint8_t out[kBlockSize]) {
-    crypt(roundKeys, in, out, false);
+    crypt<false>(roundKeys, in, out);
 }
 
 void decryptBlock(const uint32_t roundKeys[kRoundKeyCount], const uint8_t in[kBlockSize],
                   uint8_t out[kBlockSize]) {
-    crypt(roundKeys, in, out, true);
+    crypt<true>(roundKeys, in, out);
 }
 
 }  // namespace trellis::seed

@@ -19,6 +19,14 @@ uint8_t s2(uint8_t x);
 // Computes the 32 round keys of a 16-byte key.
 void expandKey(const uint8_t key[kKeySize], uint32_t roundKeys[kRoundKeyCount]);
 
+// Encrypts one block under a key given as its 16 bytes, deriving each
+// pair of rounds' subkeys next to the rounds that use them, so that the key
+// schedule's independent work overlaps the rounds' chain of dependent table
+// look-ups. Writes the 32 round keys to roundKeys as expandKey does; the
+// block is the one encryptBlock gives. `in` and `out` may be the same buffer.
+void encryptBlockWithKey(const uint8_t key[kKeySize], uint32_t roundKeys[kRoundKeyCount],
+                         const uint8_t in[kBlockSize], uint8_t out[kBlockSize]);
+
 // One block; `in` and `out` may be the same buffer.
 void encryptBlock(const uint32_t roundKeys[kRoundKeyCount], const uint8_t in[kBlockSize],
                   uint8_t out[kBlockSize]);

@@ -1,7 +1,7 @@
 // SEED tokens: one 16-byte block per call, encrypted under the key of the
 // current server and written as 32 uppercase hexadecimal digits.
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/fields.h"
 #include "common/texts.h"
@@ -14,21 +14,46 @@ namespace {
 constexpr char kSettingsFile[] = "\\system\\appdata.ini";
 constexpr char kSeedSection[] = "SEED";
 
-// Round keys on the stack, wiped when the call ends so that no key material
-// outlives it.
-struct RoundKeys {
-    uint32_t k[seed::kRoundKeyCount] = {};
-    // Expands the key and wipes the caller's copy of it.
-    explicit RoundKeys(uint8_t (&key)[seed::kKeySize]) {
-        seed::expandKey(key, k);
-        volatile uint8_t* p = key;
-        for (size_t i = 0; i < seed::kKeySize; ++i) p[i] = 0;
-    }
-    ~RoundKeys() {
-        volatile uint32_t* p = k;
-        for (size_t i = 0; i < seed::kRoundKeyCount; ++i) p[i] = 0;
+// memset called through a volatile pointer: the compiler cannot prove what
+// it calls, so it cannot drop a wipe of memory that is not read again.
+void* (*const volatile wipeMemory)(void*, int, size_t) = std::memset;
+
+// The key and its round keys on the stack, wiped in one go when the call
+// ends so that no key material outlives it.
+struct KeyMaterial {
+    uint8_t key[seed::kKeySize] = {};
+    uint32_t roundKeys[seed::kRoundKeyCount] = {};
+    KeyMaterial() = default;
+    KeyMaterial(const KeyMaterial&) = delete;
+    KeyMaterial& operator=(const KeyMaterial&) = delete;
+    ~KeyMaterial() { wipeMemory(this, 0, sizeof *this); }
+};
+
+// The debug line sent when the built-in key is used, one per key name,
+// made once.
+const std::string& defaultKeyLine(bool prod) {
+    static const std::string prodLine = std::string(texts::kSeedKeyDefault) + "PROD_KEY";
+    static const std::string devLine = std::string(texts::kSeedKeyDefault) + "DEV_KEY";
+    return prod ? prodLine : devLine;
+}
+
+// The two uppercase hexadecimal digits of every byte value, as "%02X"
+// writes them.
+struct HexPairs {
+    char digits[256][2] = {};
+    constexpr HexPairs() {
+        const char hex[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            digits[b][0] = hex[b >> 4];
+            digits[b][1] = hex[b & 0x0F];
+        }
     }
 };
+constexpr HexPairs kHexPairs;
+
+void toHex(const uint8_t* bytes, size_t n, char* out) {
+    for (size_t i = 0; i < n; ++i) std::memcpy(out + 2 * i, kHexPairs.digits[bytes[i]], 2);
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -60,9 +85,9 @@ void Security::seedKey(uint8_t key[seed::kKeySize]) {
         std::memcpy(key, value, seed::kKeySize);
     } else {
         std::memcpy(key, fallback, seed::kKeySize);
-        platform_.debugOutput(std::string(texts::kSeedKeyDefault) + name);
+        platform_.debugOutput(defaultKeyLine(prod));
     }
-    std::memset(value, 0, sizeof value);
+    wipeMemory(value, 0, sizeof value);
 }
 
 int32_t Security::Encrypt_KisaSeed(const char* plain, char* out) {
@@ -77,19 +102,15 @@ int32_t Security::Encrypt_KisaSeed(const char* plain, char* out) {
     }
     if (out == nullptr) return -1;
 
-    uint8_t key[seed::kKeySize];
-    seedKey(key);
-    RoundKeys rk(key);
+    KeyMaterial keys;
+    seedKey(keys.key);
 
     uint8_t block[seed::kBlockSize];
     std::memset(block, ' ', sizeof block);
     std::memcpy(block, plain, len);
-    seed::encryptBlock(rk.k, block, block);
+    seed::encryptBlockWithKey(keys.key, keys.roundKeys, block, block);
 
-    char token[2 * seed::kBlockSize + 1];
-    for (size_t i = 0; i < seed::kBlockSize; ++i)
-        std::snprintf(token + 2 * i, 3, "%02X", static_cast<unsigned>(block[i]));
-    std::memcpy(out, token, 2 * seed::kBlockSize);  // no terminator
+    toHex(block, seed::kBlockSize, out);  // 32 digits, no terminator
     return static_cast<int32_t>(2 * seed::kBlockSize);
 }
 
@@ -106,9 +127,9 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
     }
     if (out == nullptr) return -1;
 
-    uint8_t key[seed::kKeySize];
-    seedKey(key);
-    RoundKeys rk(key);
+    KeyMaterial keys;
+    seedKey(keys.key);
+    seed::expandKey(keys.key, keys.roundKeys);
 
     // A short token decodes as if its missing digits were 0.
     uint8_t block[seed::kBlockSize];
@@ -117,7 +138,7 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
         int lo = 2 * k + 1 < len ? hexValue(token[2 * k + 1]) : 0;
         block[k] = static_cast<uint8_t>(16 * hi + lo);
     }
-    seed::decryptBlock(rk.k, block, block);
+    seed::decryptBlock(keys.roundKeys, block, block);
 
     std::memcpy(out, block, seed::kBlockSize);
     // Cut trailing spaces: scan down from the byte before the first zero byte
@@ -133,7 +154,7 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
     while (keep > 0 && (block[keep - 1] == ' ' || block[keep - 1] == 0)) --keep;
     if (keep == 0) std::memset(out, 0, seed::kBlockSize);
     else if (keep < seed::kBlockSize) out[keep] = '\0';
-    std::memset(block, 0, sizeof block);
+    wipeMemory(block, 0, sizeof block);
     return static_cast<int32_t>(seed::kBlockSize);
 }
 

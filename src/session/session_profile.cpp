@@ -68,11 +68,19 @@ int32_t Session::GetServerName(char* buf) {
 
 // ---- one-character fields and flag groups ---------------------------------
 
+namespace {
+// '0' + n as the stored byte: the sum taken modulo 256 in unsigned arithmetic,
+// so that any n gives the low byte of the sum without a signed overflow.
+char digitByte(int32_t n) {
+    return static_cast<char>(static_cast<uint8_t>(static_cast<uint32_t>('0') + static_cast<uint32_t>(n)));
+}
+}  // namespace
+
 int32_t Session::GetUserType() { return hasBlock() ? digitOf(byteOf(L::kUserType)) : 0; }
 
 int32_t Session::SetUserType(int32_t type) {
     if (!hasBlock()) return 0;
-    setByte(L::kUserType, static_cast<char>('0' + type));
+    setByte(L::kUserType, digitByte(type));
     return 1;
 }
 
@@ -82,7 +90,7 @@ int32_t Session::GetUserGrade() { return hasBlock() ? digitOf(byteOf(L::kUserGra
 
 int32_t Session::SetUserGrade(int32_t grade) {
     if (!hasBlock()) return 0;
-    setByte(L::kUserGrade, static_cast<char>('0' + grade));
+    setByte(L::kUserGrade, digitByte(grade));
     return 1;
 }
 

@@ -9,7 +9,7 @@ set_target_properties(trellis_c99_header_check PROPERTIES C_STANDARD 99 C_STANDA
 target_compile_options(trellis_c99_header_check PRIVATE -Wall -Wextra -Werror)
 
 # The host's own pieces (login description, scripts, signature table).
-foreach(t host_tools_test)
+foreach(t host_tools_test bad_input_test)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE trellis_host_core)
     add_dependencies(${t} trellis-host)
@@ -54,14 +54,14 @@ set_tests_properties(host_demo PROPERTIES TIMEOUT 120)
 # with pkg-config. On Windows the consumer is built with the MinGW C compiler
 # and runs under the emulator with the installed trellis.dll beside it.
 if(WIN32)
-  # The Makefile names the toolchain file relative to the source folder; the
-  # consumer's configure runs elsewhere and needs its full path.
-  get_filename_component(TRELLIS_TOOLCHAIN_PATH "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE BASE_DIR "${PROJECT_SOURCE_DIR}")
+  # The consumer is configured from another folder: the toolchain file by
+  # its full path, however it was given to this build.
+  file(REAL_PATH ${CMAKE_TOOLCHAIN_FILE} TRELLIS_TOOLCHAIN_FILE BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
   add_test(NAME host_package_consumer
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer_windows.sh
       ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
       ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer ${CMAKE_C_COMPILER} ${CMAKE_OBJDUMP}
-      ${TRELLIS_TOOLCHAIN_PATH} ${CMAKE_CROSSCOMPILING_EMULATOR})
+      ${TRELLIS_TOOLCHAIN_FILE} ${CMAKE_CROSSCOMPILING_EMULATOR})
 else()
   set(TRELLIS_CONSUMER_FLAGS "")
   if(TRELLIS_SANITIZE)
