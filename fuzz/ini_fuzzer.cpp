@@ -85,5 +85,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string noSection = ini::update(updated, true, s.c_str(), nullptr, nullptr);
         if (ini::lookup(noSection, s.c_str(), k.c_str())) fail();
     }
+
+    // A kept file's hash tables answer as the line by line search, for the
+    // names asked and for every section of the text with the key asked.
+    const ini::Document indexed(text, true), linear(text, false);
+    if (indexed.lookup(section.c_str(), key.c_str()) != linear.lookup(section.c_str(), key.c_str())) fail();
+    if (indexed.names(section.c_str()) != linear.names(section.c_str())) fail();
+    for (size_t i = 0; i < sections.size() && i < 8; ++i) {
+        const char* name = sections[i].c_str();
+        if (indexed.lookup(name, key.c_str()) != linear.lookup(name, key.c_str())) fail();
+        if (indexed.names(name) != linear.names(name)) fail();
+    }
+
+    // Changes written together give the bytes of one write after another
+    // (each on the text the one before left, a text emptied counting as new).
+    const std::vector<IniChange> changes = {
+        {s, std::nullopt, std::nullopt}, {s, k, v}, {s, "COUNT", "1"}, {section, std::nullopt, std::nullopt}};
+    std::string apart = text;
+    bool existed = !text.empty();
+    for (const IniChange& c : changes) {
+        if (c.section.find_first_of("\r\n") != std::string::npos) continue;  // refused by the platform
+        apart = ini::update(apart, existed, c.section.c_str(), c.key ? c.key->c_str() : nullptr,
+                            c.value ? c.value->c_str() : nullptr);
+        existed = !apart.empty();
+    }
+    std::vector<IniChange> written;
+    for (const IniChange& c : changes)
+        if (c.section.find_first_of("\r\n") == std::string::npos) written.push_back(c);
+    if (ini::update(text, !text.empty(), written) != apart) fail();
     return 0;
 }
