@@ -43,6 +43,21 @@ std::string slashed(const std::string& windowsPath, bool& plain) {
     return p;
 }
 
+// The entry of folder whose name equals part but for case (the first in
+// byte order when several do), or "" when there is none.
+std::string matchIn(const std::string& folder, const std::string& part) {
+    std::string match;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (cp949::equalsIgnoreCase(e->d_name, part.c_str()) &&
+                (match.empty() || std::strcmp(e->d_name, match.c_str()) < 0))
+                match = e->d_name;
+        }
+        ::closedir(d);
+    }
+    return match;
+}
+
 }  // namespace
 
 std::string mapPath(const std::string& windowsPath) {
@@ -53,6 +68,18 @@ std::string mapPath(const std::string& windowsPath) {
     // way exists as written too.
     struct stat st;
     if (plain && ::lstat(p.c_str(), &st) == 0) return p;
+
+    // Only the last component is missing as written (a file that is not
+    // there, or there in another case): its folder maps to itself, and the
+    // name is looked for in it alone.
+    const size_t last = p.rfind('/');
+    if (plain && last != std::string::npos && last > 0) {
+        const std::string folder = p.substr(0, last), part = p.substr(last + 1);
+        if (part != "." && part != ".." && ::lstat(folder.c_str(), &st) == 0) {
+            const std::string match = matchIn(folder, part);
+            return folder + "/" + (match.empty() ? part : match);
+        }
+    }
 
     std::string out;
     size_t i = 0;
@@ -71,15 +98,7 @@ std::string mapPath(const std::string& windowsPath) {
         std::string dir = out.empty() ? "." : out;
         std::string candidate = (out.empty() || out.back() == '/') ? out + part : out + "/" + part;
         if (!missing && part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0) {
-            std::string match;
-            if (DIR* d = ::opendir(dir.c_str())) {
-                while (dirent* e = ::readdir(d)) {
-                    if (cp949::equalsIgnoreCase(e->d_name, part.c_str()) &&
-                        (match.empty() || std::strcmp(e->d_name, match.c_str()) < 0))
-                        match = e->d_name;
-                }
-                ::closedir(d);
-            }
+            const std::string match = matchIn(dir, part);
             if (match.empty()) missing = true;
             else candidate = (out.empty() || out.back() == '/') ? out + match : out + "/" + match;
         }
