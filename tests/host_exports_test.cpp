@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,10 +60,13 @@ std::set<std::string> definedSymbols() {
 #endif
 
 std::set<std::string> listedExports() {
-    std::ifstream in(TRELLIS_SOURCE_DIR "/tests/exports.txt");
+    static const char* const kListed[] = {
+#define TRELLIS_EXPORT_FN(part, result, name, ...) #name,
+#include "exports/export_list.h"
+#undef TRELLIS_EXPORT_FN
+    };
     std::set<std::string> names;
-    for (std::string n; std::getline(in, n);)
-        if (!n.empty()) names.insert(n);
+    for (const char* name : kListed) EXPECT_TRUE(names.insert(name).second) << "twice: " << name;
     return names;
 }
 
@@ -94,6 +98,24 @@ std::set<std::string> minus(const std::set<std::string>& a, const std::set<std::
 }  // namespace
 
 TEST(ExportBoundary, ListHas164Exports) { EXPECT_EQ(listedExports().size(), 164u); }
+
+// The header is written by hand: it must declare exactly the list's exports,
+// in the list's order (the types are checked by the compiler, which refuses a
+// forwarder whose C function type differs from the header's declaration).
+TEST(ExportBoundary, HeaderDeclaresTheListInItsOrder) {
+    std::vector<std::string> listed, declared;
+#define TRELLIS_EXPORT_FN(part, result, name, ...) listed.push_back(#name);
+#include "exports/export_list.h"
+#undef TRELLIS_EXPORT_FN
+    std::ifstream in(TRELLIS_SOURCE_DIR "/include/trellis/trellis.h");
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    std::regex decl(R"(TRELLIS_API[^;()]*TRELLIS_CALL\s+(\w+)\s*\()");
+    for (std::sregex_iterator it(text.begin(), text.end(), decl), end; it != end; ++it)
+        declared.push_back((*it)[1]);
+    EXPECT_EQ(declared, listed);
+}
 
 TEST(ExportBoundary, NothingOutsideTheListIsExported) {
     std::set<std::string> defined = definedSymbols();

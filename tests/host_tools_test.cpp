@@ -134,7 +134,7 @@ TEST(LoginDescription, TheSampleLoginBuilds) {
 
 TEST(ExportTable, ListsExactlyTheExportsWithACallerForEach) {
     std::set<std::string> listed;
-    std::istringstream in(readFile(TRELLIS_SOURCE_DIR "/tests/exports.txt"));
+    std::istringstream in(readFile(TRELLIS_BINARY_DIR "/exports.txt"));
     for (std::string name; std::getline(in, name);)
         if (!name.empty()) listed.insert(name);
     std::set<std::string> table;

@@ -6,6 +6,7 @@
 // Creation and teardown happen under the module lock, so the first calls of
 // several threads make exactly one module.
 #include <stdexcept>
+#include <string>
 
 #include "export_support.h"
 #include "platform/native_platform.h"
@@ -51,6 +52,17 @@ Module& module() {
         g_instance = new Instance;
     }
     return g_instance->module;
+}
+
+void reportSwallowed(const char* exportName, const char* reason) noexcept {
+    try {
+        ModuleLockHold hold;
+        if (g_instance == nullptr) return;
+        g_instance->platform.debugOutput(std::string("Trellis: ") + exportName + " failed: " +
+                                         reason);
+    } catch (...) {
+        // Nothing is left to report a failure of the report with.
+    }
 }
 
 }  // namespace trellis::exports

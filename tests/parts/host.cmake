@@ -81,7 +81,7 @@ if(WIN32)
   add_test(NAME host_dll_boundary
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/dll_boundary_windows.sh
       ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} $<TARGET_FILE:trellis>
-      ${PROJECT_SOURCE_DIR}/tests/exports.txt ${PROJECT_VERSION})
+      ${TRELLIS_EXPORT_NAMES_FILE} ${PROJECT_VERSION})
 endif()
 
 # The command line: a malformed script is refused with its file and line
