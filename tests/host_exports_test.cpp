@@ -58,12 +58,13 @@ std::set<std::string> definedSymbols() {
 }
 #endif
 
+// The names of the library's export list.
 std::set<std::string> listedExports() {
-    std::ifstream in(TRELLIS_SOURCE_DIR "/tests/exports.txt");
-    std::set<std::string> names;
-    for (std::string n; std::getline(in, n);)
-        if (!n.empty()) names.insert(n);
-    return names;
+    return {
+#define TRELLIS_EXPORT_FN(part, result, name, neutral, kinds) #name,
+#include "exports/export_list.h"
+#undef TRELLIS_EXPORT_FN
+    };
 }
 
 std::set<std::string> declaredExports() {
