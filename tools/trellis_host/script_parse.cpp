@@ -149,6 +149,24 @@ const char* kindHelp(Kind kind) {
     }
 }
 
+// The arguments of a call of the export `name`, checked against the kinds
+// of its parameters.
+void parseCall(Lexer& lx, const std::string& name, const std::string& baseDir, Statement& st) {
+    const ExportEntry* fn = findExport(name);
+    if (fn == nullptr) throw SyntaxError("unknown call " + name);
+    st.type = Statement::Type::Call;
+    st.text = name;
+    while (!lx.atEnd()) st.args.push_back(parseArgument(lx, baseDir));
+    const std::vector<Kind>& params = fn->params;
+    if (params.size() != st.args.size())
+        throw SyntaxError(name + " takes " + std::to_string(params.size()) + " argument" +
+                          (params.size() == 1 ? "" : "s") + " (" + signatureText(params, fn->result) +
+                          "), got " + std::to_string(st.args.size()));
+    for (size_t i = 0; i < params.size(); ++i)
+        if (!fits(st.args[i], params[i]))
+            throw SyntaxError(name + " argument " + std::to_string(i + 1) + " must be " + kindHelp(params[i]));
+}
+
 }  // namespace
 
 std::vector<Statement> parseScript(const std::string& text, const std::string& fileName,
@@ -218,21 +236,7 @@ std::vector<Statement> parseScript(const std::string& text, const std::string& f
                 out.push_back(st);
                 continue;
             }
-            const ExportEntry* fn = findExport(name);
-            if (fn == nullptr) throw SyntaxError("unknown call " + name);
-            st.type = Statement::Type::Call;
-            st.text = name;
-            while (!lx.atEnd()) st.args.push_back(parseArgument(lx, baseDir));
-            const std::vector<Kind>& kinds = fn->params;
-            if (kinds.size() != st.args.size())
-                throw SyntaxError(name + " takes " + std::to_string(kinds.size()) + " argument" +
-                                  (kinds.size() == 1 ? "" : "s") + " (" +
-                                  signatureText(kinds, fn->result) + "), got " +
-                                  std::to_string(st.args.size()));
-            for (size_t i = 0; i < kinds.size(); ++i)
-                if (!fits(st.args[i], kinds[i]))
-                    throw SyntaxError(name + " argument " + std::to_string(i + 1) + " must be " +
-                                      kindHelp(kinds[i]));
+            parseCall(lx, name, baseDir, st);
             out.push_back(std::move(st));
         } catch (const std::exception& e) {
             throw SyntaxError(fileName + ":" + std::to_string(lineNo) + ": " + e.what());
