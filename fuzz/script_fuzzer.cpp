@@ -1,6 +1,6 @@
 // The host program's script parser over arbitrary text. Syntax errors are
 // its documented way of refusing a script; anything else escaping is a bug.
-#include "script.h"
+#include "script_parse.h"
 #include "text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,47 +13,49 @@
 
 #include "exports_table.h"
 #include "os.h"
-#include "script.h"
+#include "script_run.h"
 
 namespace {
 
 using trellis_host::ArgSpec;
+using trellis_host::Kind;
 using trellis_host::Statement;
+namespace kinds = trellis_host::kinds;
 
 enum class Variant { Null, Unterminated, Empty };
 
-bool isPointer(const std::string& kind) {
-    return kind == "text" || kind == "mtext" || kind == "buf" || kind == "item" || kind == "record" ||
-           kind == "intout" || kind == "ptr";
+bool isPointer(Kind kind) {
+    return kind == kinds::Text || kind == kinds::MText || kind == kinds::Buf || kind == kinds::Item ||
+           kind == kinds::Record || kind == kinds::IntOut || kind == kinds::List;
 }
 
 // sized: the buffer is followed by its size argument (which is 0 here); a
 // buffer without one must hold the fixed width its export writes, which the
 // header gives, so it gets more than any of them.
-ArgSpec argument(const std::string& kind, Variant v, int32_t integer, bool sized) {
+ArgSpec argument(Kind kind, Variant v, int32_t integer, bool sized) {
     ArgSpec a;
     using T = ArgSpec::Type;
     if (!isPointer(kind)) {
         a.type = T::Integer;
         // Sizes are 0: every buffer below is one byte.
-        a.integer = (kind == "size" || kind == "isize") ? 0 : integer;
+        a.integer = (kind == kinds::Size || kind == kinds::ISize) ? 0 : integer;
         return a;
     }
-    if (v == Variant::Null || kind == "ptr" || kind == "record") return a;  // null
-    if (kind == "text" || kind == "mtext") {
+    if (v == Variant::Null || kind == kinds::List || kind == kinds::Record) return a;  // null
+    if (kind == kinds::Text || kind == kinds::MText) {
         a.type = T::Text;
         // Longer than every field: no terminator inside any width.
         a.bytes = v == Variant::Unterminated ? std::string(300, 'A') : "";
-    } else if (kind == "buf") {
+    } else if (kind == kinds::Buf) {
         a.type = T::Buffer;
         a.bufferSize = sized ? 1 : 16384;
-    } else if (kind == "item") {
+    } else if (kind == kinds::Item) {
         a.type = T::Item;
         if (v == Variant::Unterminated) {
             a.bytes = std::string(128, 'K');
             a.itemValue = std::string(128, 'V');
         }
-    } else if (kind == "intout") {
+    } else if (kind == kinds::IntOut) {
         a.type = T::Out;
     }
     return a;
@@ -74,24 +76,25 @@ void sweep(void* library, const char* phase) {
     // independent of the others' results.
     for (Variant v : {Variant::Null, Variant::Unterminated, Variant::Empty}) {
         for (int32_t integer : {0, -1, INT32_MIN, INT32_MAX}) {
-            for (const auto& e : trellis_host::exportSignatures()) {
-                const std::vector<std::string> kinds = trellis_host::argumentKinds(e.signature);
+            for (const auto& e : trellis_host::exportTable()) {
+                const std::vector<Kind>& params = e.params;
                 // A positive integer can be an index or kind that makes an
                 // export write a whole field into the one-byte buffer: the
                 // caller's side of the contract; only buffer-less exports
                 // take it.
                 bool hasBuffer = false;
-                for (const auto& k : kinds) hasBuffer = hasBuffer || k == "buf";
+                for (Kind k : params) hasBuffer = hasBuffer || k == kinds::Buf;
                 if (integer == INT32_MAX && hasBuffer && v != Variant::Null) continue;
                 Statement st;
                 st.type = Statement::Type::Call;
                 st.text = e.name;
                 st.source = e.name;
                 bool anyPointer = false;
-                for (size_t i = 0; i < kinds.size(); ++i) {
-                    const bool sized = i + 1 < kinds.size() && (kinds[i + 1] == "size" || kinds[i + 1] == "isize");
-                    st.args.push_back(argument(kinds[i], v, integer, sized));
-                    anyPointer = anyPointer || isPointer(kinds[i]);
+                for (size_t i = 0; i < params.size(); ++i) {
+                    const bool sized =
+                        i + 1 < params.size() && (params[i + 1] == kinds::Size || params[i + 1] == kinds::ISize);
+                    st.args.push_back(argument(params[i], v, integer, sized));
+                    anyPointer = anyPointer || isPointer(params[i]);
                 }
                 const std::string result = call(library, st);
                 // GetTrCallCount with size 0 gives the report's length,

@@ -59,6 +59,7 @@ std::set<std::string> definedSymbols() {
 }
 #endif
 
+// The names of the library's export list.
 std::set<std::string> listedExports() {
     static const char* const kListed[] = {
 #define TRELLIS_EXPORT_FN(part, result, name, ...) #name,

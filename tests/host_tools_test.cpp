@@ -1,18 +1,31 @@
 // Tests of the host program's own pieces: the login description that builds
-// login records, the script parser, the export signature table and the output
-// comparison of the end-to-end tests.
+// login records, the script parser and runner, the call table, the output
+// comparison of the end-to-end tests, and the command line's refusals.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "exports_table.h"
 #include "login_description.h"
-#include "script.h"
+#include "os.h"
+#include "script_compare.h"
+#include "script_parse.h"
+#include "script_run.h"
+#include "support/temp_dir.h"
 #include "text.h"
 
 using namespace trellis_host;
@@ -126,89 +139,164 @@ TEST(LoginDescription, BadLinesNameTheirLine) {
               std::string::npos);
 }
 
+// A description that would give a record other than the one meant is refused
+// with its line: a byte-order mark that would become part of the first name,
+// a field given twice (the second would silently win), a field on the wrong
+// side of [account], and dates and times no clock shows.
+TEST(LoginDescription, RefusesAmbiguousOrImpossibleValuesWithTheirLine) {
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"\xEF\xBB\xBFhts_id = demo01\n", "line 1: the file starts with a UTF-8 byte-order mark"},
+        {"\xEF\xBB\xBF# comment\n", "line 1: the file starts with a UTF-8 byte-order mark"},
+        {"hts_id = a\n# c\nhts_id = b\n", "line 3: hts_id is given twice (first on line 1)"},
+        {"internal_accounts = 1\ninternal_accounts = 2\n", "line 2: internal_accounts is given twice"},
+        {"[account]\nnumber = 1\nname = x\nnumber = 2\n",
+         "line 4: number is given twice in one [account] entry (first on line 2)"},
+        {"number = 00112345678\n", "line 1: number is a field of an [account] entry"},
+        {"hts_id = x\nbranch_code = 0101\n[account]\n", "line 2: branch_code is a field of an [account] entry"},
+        {"[account]\nhost_date = 20261213\n", "line 2: host_date is a field of the record, not of an [account] entry"},
+        {"host_date = 20260230\n", "line 1: host_date is not a date YYYYMMDD: 20260230"},
+        {"host_date = 20250229\n", "line 1: host_date is not a date YYYYMMDD"},
+        {"host_date = 19000229\n", "line 1: host_date is not a date YYYYMMDD"},
+        {"host_date = 20261301\n", "line 1: host_date is not a date YYYYMMDD"},
+        {"host_date = 20261200\n", "line 1: host_date is not a date YYYYMMDD"},
+        {"host_date = 20260431\n", "line 1: host_date is not a date YYYYMMDD"},
+        {"host_date = 00001213\n", "line 1: host_date is not a date YYYYMMDD"},
+        {"last_login_date = 2026-12-13\n", "line 1: last_login_date is not a date YYYYMMDD"},
+        {"last_login_date = 2026121\n", "line 1: last_login_date is not a date YYYYMMDD"},
+        {"last_login_date = \"20261213 \"\n", "line 1: last_login_date is not a date YYYYMMDD"},
+        {"host_time = 240000\n", "line 1: host_time is not a time hhmmss: 240000"},
+        {"host_time = 096000\n", "line 1: host_time is not a time hhmmss"},
+        {"host_time = 093060\n", "line 1: host_time is not a time hhmmss"},
+        {"last_login_time = 9300\n", "line 1: last_login_time is not a time hhmmss"},
+        {"last_login_time = 09300a\n", "line 1: last_login_time is not a time hhmmss"},
+    };
+    for (const Case& c : cases) {
+        std::string what = expectSyntaxError([&] { buildLoginRecord(c.text); });
+        EXPECT_NE(what.find(c.message), std::string::npos) << what;
+    }
+}
+
+TEST(LoginDescription, AcceptsRealDatesTimesAndRepeatsAcrossEntries) {
+    struct Case {
+        const char* line;
+        size_t offset;
+        std::string bytes;
+    } cases[] = {
+        {"host_date = 20240229", 128, "20240229"},
+        {"host_date = 20000229", 128, "20000229"},
+        {"host_date = 99991231", 128, "99991231"},
+        {"last_login_date = 00010101", 1274, "00010101"},
+        {"host_time = 235959", 136, "235959"},
+        {"last_login_time = 000000", 1282, "000000"},
+        {"last_login_date =", 1274, std::string(8, '\0')},  // no last login yet
+        {"orb_account = Y", 1605, "Y"},  // a record field that an entry has too
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(field(buildLoginRecord(c.line), c.offset, c.bytes.size()), c.bytes) << c.line;
+    std::vector<char> rec = buildLoginRecord("[account]\nnumber = 1\n[account]\nnumber = 2\n");
+    EXPECT_EQ(field(rec, 1660, 1), "1");
+    EXPECT_EQ(field(rec, 1660 + 149, 1), "2");
+    // Raw writes may overlay each other and named fields.
+    EXPECT_EQ(field(buildLoginRecord("hts_id = abc\n@8 = x\n@8 = y\n"), 8, 3), "ybc");
+}
+
 TEST(LoginDescription, TheSampleLoginBuilds) {
     std::vector<char> rec = buildLoginRecordFromFile(TRELLIS_SOURCE_DIR "/examples/login.txt");
     EXPECT_EQ(field(rec, 242, 3), "005");
     EXPECT_EQ(field(rec, 1660 + 149 * 4, 11), "00190000001");
 }
 
-TEST(ExportTable, ListsExactlyTheExportsWithACallerForEach) {
-    std::set<std::string> listed;
-    std::istringstream in(readFile(TRELLIS_BINARY_DIR "/exports.txt"));
-    for (std::string name; std::getline(in, name);)
-        if (!name.empty()) listed.insert(name);
-    std::set<std::string> table;
-    for (const auto& e : exportSignatures()) {
-        EXPECT_TRUE(table.insert(e.name).second) << "twice: " << e.name;
-        EXPECT_TRUE(hasCaller(e.signature)) << e.name << " " << e.signature;
+TEST(ExportTable, HoldsEveryExportOnceAndFindsItByName) {
+    std::set<std::string> names;
+    for (const ExportEntry& e : exportTable()) {
+        EXPECT_TRUE(names.insert(e.name).second) << "twice: " << e.name;
+        EXPECT_EQ(findExport(e.name), &e) << e.name;
+        EXPECT_NE(e.invoke, nullptr) << e.name;
     }
-    EXPECT_EQ(table, listed);
+    EXPECT_EQ(names.size(), 164u);
+    for (const char* name : {"", "getEmployeeNum", "GetEmployeeNum ", "Get", "main", "trellis_session"})
+        EXPECT_EQ(findExport(name), nullptr) << name;
+    const ExportEntry* e = findExport("GetOpenFormInfoByIndex");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(signatureText(e->params, e->result), "int,buf,intout,intout->void");
+    e = findExport("IncTrCallCount");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(signatureText(e->params, e->result), "text,text->uint");
 }
 
-// The kinds of the table must agree with the C declarations of the public
-// header (for the exports already declared there), or the runner would call
-// through a wrong function type.
-TEST(ExportTable, AgreesWithTheHeaderDeclarations) {
-    std::string header = readFile(TRELLIS_SOURCE_DIR "/include/trellis/trellis.h");
-    std::regex decl(R"(TRELLIS_API\s+([^;()]*?)\s*TRELLIS_CALL\s+(\w+)\s*\(([^)]*)\)\s*;)");
-    auto typeClass = [](std::string t) {
-        t = std::regex_replace(t, std::regex(R"(\s+)"), " ");
-        t = std::regex_replace(t, std::regex(R"(\s*\*)"), "*");
-        t = trim(t);
-        // Drop the parameter name: the last word when something precedes it.
-        std::smatch m;
-        if (std::regex_match(t, m, std::regex(R"((.*[\w*])\s*\b([A-Za-z_]\w*)$)")) &&
-            m[1].str() != "const" && m[1].str() != "unsigned")
-            t = trim(m[1].str());
-        if (t == "const char*" || t == "const void*" || t == "const uint8_t*" ||
-            t == "const unsigned char*")
-            return std::string("cptr");
-        if (t == "char*" || t == "uint8_t*" || t == "unsigned char*" || t == "void*") return std::string("ptr");
-        if (t == "int32_t" || t == "int") return std::string("i32");
-        if (t == "uint32_t" || t == "unsigned" || t == "unsigned int") return std::string("u32");
-        if (t == "char" || t == "unsigned char" || t == "uint8_t") return std::string("byte");
-        if (t == "TrellisLinkDataItem*") return std::string("item");
-        if (t == "int32_t*" || t == "int*") return std::string("i32ptr");
-        if (t == "void") return std::string("void");
-        // Any other struct pointer is opaque to a host.
-        if (std::regex_match(t, std::regex(R"(Trellis\w+\*)"))) return std::string("ptr");
-        return "unknown:" + t;
-    };
-    auto kindClass = [](const std::string& k) {
-        if (k == "text" || k == "record") return std::string("cptr");
-        if (k == "buf" || k == "mtext" || k == "ptr") return std::string("ptr");
-        if (k == "int" || k == "isize") return std::string("i32");
-        if (k == "uint" || k == "size") return std::string("u32");
-        if (k == "char") return std::string("byte");
-        if (k == "item") return std::string("item");
-        if (k == "intout") return std::string("i32ptr");
-        if (k == "void") return std::string("void");
-        return "unknown:" + k;
-    };
-    int checked = 0;
-    for (std::sregex_iterator it(header.begin(), header.end(), decl), end; it != end; ++it) {
-        std::string name = (*it)[2];
-        const ExportSignature* sig = findExport(name);
-        ASSERT_NE(sig, nullptr) << "the header declares " << name << ", which is no export";
-        std::vector<std::string> params;
-        std::string list = trim((*it)[3]);
-        if (list != "void" && !list.empty()) {
-            std::stringstream ps(list);
-            for (std::string p; std::getline(ps, p, ',');) params.push_back(typeClass(p));
-        }
-        std::vector<std::string> kinds;
-        for (const auto& k : argumentKinds(sig->signature)) kinds.push_back(kindClass(k));
-        std::string result = resultKind(sig->signature);
-        EXPECT_EQ(params, kinds) << name << ": header (" << list << ") vs " << sig->signature;
-        // A signed or unsigned 32-bit result reads the same register; a char
-        // result does not.
-        std::string declared = typeClass((*it)[1]);
-        std::string expected = kindClass(result == "uint" ? "int" : result);
-        if (declared == "u32") declared = "i32";
-        EXPECT_EQ(declared, expected) << name << ": result " << (*it)[1] << " vs " << result;
-        ++checked;
-    }
-    RecordProperty("declarations_checked", checked);
+// The kinds agree with a function type exactly: a signed size is not an
+// unsigned one, and a login record is not a text. (The table's own entries
+// are checked against the header in the same way when it is built.)
+static_assert(Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int, {kinds::Buf, kinds::Size}));
+static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int, {kinds::Buf, kinds::ISize}));
+static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::UInt, {kinds::Buf, kinds::Size}));
+static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int, {kinds::Buf}));
+static_assert(!Signature<int32_t (*)(const void*)>::agrees(kinds::Int, {kinds::Text}));
+static_assert(Signature<void (*)(TrellisAccountList*)>::agrees(kinds::Void, {kinds::List}));
+
+namespace {
+
+// What the probes below were called with.
+struct Received {
+    int32_t i = 0;
+    uint32_t u = 0;
+    char c = 0;
+    const char* text = nullptr;
+    char* buf = nullptr;
+    int32_t* out = nullptr;
+    const void* record = nullptr;
+} received;
+
+int32_t probeInts(int32_t i, uint32_t u, char c) {
+    received.i = i;
+    received.u = u;
+    received.c = c;
+    return -7;
+}
+
+void probePointers(const char* text, char* buf, int32_t* out, const void* record) {
+    received.text = text;
+    received.buf = buf;
+    received.out = out;
+    received.record = record;
+    if (out != nullptr) *out = 42;
+}
+
+uint32_t probeUInt() { return 0xFFFFFFFFu; }
+char probeChar() { return '\xC0'; }
+
+template <class F>
+CallResult callProbe(F fn, std::vector<CallArg> args) {
+    return Signature<F>::invoke(reinterpret_cast<void*>(fn), args.data());
+}
+
+}  // namespace
+
+// A typed caller converts each argument to its parameter's C type and the
+// result back without losing its sign or its unsigned range.
+TEST(ExportTable, TypedCallersConvertArgumentsAndResults) {
+    CallResult r = callProbe(&probeInts, {{nullptr, -1}, {nullptr, 4294967295LL}, {nullptr, '8'}});
+    EXPECT_EQ(received.i, -1);
+    EXPECT_EQ(received.u, 0xFFFFFFFFu);
+    EXPECT_EQ(received.c, '8');
+    EXPECT_TRUE(r.hasValue);
+    EXPECT_EQ(r.value, -7);
+
+    char text[] = "abc", buf[4] = {};
+    int32_t out = 0;
+    r = callProbe(&probePointers, {{text, 0}, {buf, 0}, {&out, 0}, {nullptr, 0}});
+    EXPECT_FALSE(r.hasValue);
+    EXPECT_EQ(received.text, text);
+    EXPECT_EQ(received.buf, buf);
+    EXPECT_EQ(received.out, &out);
+    EXPECT_EQ(received.record, nullptr);
+    EXPECT_EQ(out, 42);
+
+    EXPECT_EQ(callProbe(&probeUInt, {}).value, 4294967295LL);
+    EXPECT_EQ(callProbe(&probeChar, {}).value, static_cast<int64_t>(static_cast<char>('\xC0')));
 }
 
 TEST(Script, ParsesCallsWithTheirArguments) {
@@ -292,6 +380,9 @@ TEST(Script, MissingExportsAreReportedNotCalled) {
 }
 
 TEST(Script, BadLinesNameFileAndLine) {
+    trellis::test::TempDir dir("trellis-host");
+    dir.write("bad.txt", "hts_id = a\nhts_id = b\n");
+    Variables vars{{"BAD", dir.at("bad.txt")}};
     struct Case {
         const char* text;
         const char* message;
@@ -305,10 +396,13 @@ TEST(Script, BadLinesNameFileAndLine) {
         {"GetEmployeeNum buf(9 9\n", "t.trellis:1: expected ',' or ')'"},
         {"SetHTS 99999999999\n", "t.trellis:1: unknown argument 99999999999"},
         {"sleep soon\n", "t.trellis:1: sleep takes milliseconds"},
-        {"SetSharedMemDataV2 login(\"/no/such/file\")\n", "t.trellis:1: cannot read /no/such/file"},
+        {"SetSharedMemDataV2 login(\"/no/such/file\")\n", "t.trellis:1: cannot read /no/such/file: "},
+        {"SortAccountHistoryOrder buf(8)\n", "t.trellis:1: SortAccountHistoryOrder argument 1 must be null"},
+        {"\xEF\xBB\xBF# a script\n", "t.trellis:1: the file starts with a UTF-8 byte-order mark"},
+        {"SetSharedMemDataV2 login(\"${BAD}\")\n", "bad.txt: line 2: hts_id is given twice (first on line 1)"},
     };
     for (const Case& c : cases) {
-        std::string what = expectSyntaxError([&] { parseScript(c.text, "t.trellis", {}, ""); });
+        std::string what = expectSyntaxError([&] { parseScript(c.text, "t.trellis", vars, ""); });
         EXPECT_NE(what.find(c.message), std::string::npos) << what;
     }
 }
@@ -352,4 +446,126 @@ TEST(Output, ComparisonWildcardsAndFirstDifference) {
     EXPECT_NE(compareOutput("stamp={*} key=x\n", "stamp=1 key=y\n"), "");
     EXPECT_NE(compareOutput("a\n", "a\nb\n").find("line 2"), std::string::npos);
     EXPECT_NE(compareOutput("a\nb\n", "a\n").find("(end of output)"), std::string::npos);
+}
+
+// ---- the command line --------------------------------------------------------
+
+namespace {
+
+// Runs the built host program with the arguments; its standard output and
+// error go to files of dir. Returns the exit status (-1 when it cannot start).
+struct HostRun {
+    int status = -1;
+    std::string out, err;
+};
+
+HostRun runHost(const trellis::test::TempDir& dir, const std::vector<std::string>& args) {
+    const std::string program = std::string(TRELLIS_BINARY_DIR) + "/" + os::kHostProgramName;
+    const std::string outPath = dir.at("host.out"), errPath = dir.at("host.err");
+    HostRun run;
+#ifdef _WIN32
+    std::string commandLine = "\"" + program + "\"";
+    for (const std::string& a : args) commandLine += " \"" + a + "\"";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE err = ::CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                         &startup, &process)) {
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 1;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        run.status = static_cast<int>(code);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+#else
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = ::fork();
+    if (child == 0) {
+        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+#endif
+    run.out = readFile(outPath);
+    run.err = readFile(errPath);
+    return run;
+}
+
+}  // namespace
+
+TEST(CommandLine, HelpPrintsTheUsageAndSucceeds) {
+    trellis::test::TempDir dir("trellis-host");
+    for (const char* flag : {"--help", "-h"}) {
+        HostRun run = runHost(dir, {flag});
+        EXPECT_EQ(run.status, 0) << flag << run.err;
+        EXPECT_NE(run.out.find("usage:\n  trellis-host demo"), std::string::npos) << flag << run.out;
+        EXPECT_NE(run.out.find("--library PATH"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "") << flag;
+    }
+    // Without a command the usage is an error.
+    HostRun bare = runHost(dir, {});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_NE(bare.err.find("usage:"), std::string::npos);
+}
+
+// A run whose inputs cannot be read says which and why, with the system's
+// reason and what to do, and stages nothing.
+TEST(CommandLine, UnreadableInputsAreRefusedBeforeAnythingIsStaged) {
+    trellis::test::TempDir dir("trellis-host");
+    const std::string library = std::string(TRELLIS_BINARY_DIR) + "/" + os::kLibraryName;
+    dir.write("good.trellis", "IsHTS\n");
+    dir.write("bad_login.trellis", "SetSharedMemDataV2 login(\"login.txt\")\n");
+    dir.write("login.txt", "host_date = 20261213\nhost_time = 253000\n");
+    dir.write("bom_login.trellis", "SetSharedMemDataV2 login(\"bom.txt\")\n");
+    dir.write("bom.txt", "\xEF\xBB\xBFhts_id = demo01\n");
+    const std::string missing = dir.at("missing.trellis");
+    struct Case {
+        std::vector<std::string> args;  // after "run SCRIPT"
+        std::string script;
+        int status;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {{}, missing, 2, {"cannot read " + missing + ": No such file or directory", "trellis-host run SCRIPT"}},
+        {{"--library", dir.at("nothing.so")}, dir.at("good.trellis"), 1,
+         {"cannot load " + dir.at("nothing.so") + ": No such file or directory", "build it with `make`"}},
+        {{"--expect", dir.at("none.expected")}, dir.at("good.trellis"), 1,
+         {"expected output: cannot read " + dir.at("none.expected") + ": No such file or directory"}},
+        {{}, dir.at("bad_login.trellis"), 2,
+         {"bad_login.trellis:1: ", "login.txt: line 2: host_time is not a time hhmmss: 253000"}},
+        {{}, dir.at("bom_login.trellis"), 2, {"bom.txt: line 1: the file starts with a UTF-8 byte-order mark"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"run", c.script, "--stage", dir.at("stage")};
+        if (c.args.empty() || c.args[0] != "--library") args.insert(args.end(), {"--library", library});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        HostRun run = runHost(dir, args);
+        EXPECT_EQ(run.status, c.status) << c.script << "\n" << run.err;
+        for (const std::string& m : c.messages) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
+        EXPECT_FALSE(dir.exists("stage")) << c.script << ": staged before its inputs were read";
+    }
+    // The demo's script comes from the examples folder.
+    HostRun demo = runHost(dir, {"demo", "--examples", dir.at("no-examples"), "--stage", dir.at("stage")});
+    EXPECT_EQ(demo.status, 2);
+    EXPECT_NE(demo.err.find("tour.trellis: No such file or directory"), std::string::npos) << demo.err;
+    EXPECT_NE(demo.err.find("--examples DIR"), std::string::npos) << demo.err;
+    EXPECT_FALSE(dir.exists("stage"));
 }

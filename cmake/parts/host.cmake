@@ -4,8 +4,10 @@
 file(GLOB TRELLIS_HOST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/trellis_host/*.cpp)
 list(REMOVE_ITEM TRELLIS_HOST_SOURCES ${PROJECT_SOURCE_DIR}/tools/trellis_host/main.cpp)
 add_library(trellis_host_core STATIC ${TRELLIS_HOST_SOURCES})
+# src: the library's export list and login record layout, which the call
+# table and the login description are made from.
 target_include_directories(trellis_host_core PUBLIC
-  ${PROJECT_SOURCE_DIR}/tools/trellis_host ${PROJECT_SOURCE_DIR}/include)
+  ${PROJECT_SOURCE_DIR}/tools/trellis_host ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(trellis_host_core PUBLIC ${CMAKE_DL_LIBS})
 
 add_executable(trellis-host ${PROJECT_SOURCE_DIR}/tools/trellis_host/main.cpp)

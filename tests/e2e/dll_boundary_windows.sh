@@ -6,6 +6,9 @@
 #     thread library are linked in, so the DLL runs on a bare client PC
 #   - it carries a version resource with the product name and file version
 #   dll_boundary_windows.sh OBJDUMP OBJCOPY DLL EXPORT_LIST VERSION
+# EXPORT_LIST is the library's export list (src/exports/export_list.h, one
+# TRELLIS_EXPORT_FN(part, result, name, ...) entry a line) or a file of
+# names, one a line.
 set -euo pipefail
 objdump=$1 objcopy=$2 dll=$3 list=$4 version=$5
 work=$(mktemp -d)
@@ -19,7 +22,11 @@ fail() { echo "FAIL: $*"; status=1; }
 awk '/^\[Ordinal\/Name Pointer\] Table/ {on = 1; next}
      on && NF == 0 {exit}
      on {sub(/^[ \t]*\[[ 0-9]*\][ \t]*/, ""); print}' "$work/headers" | sort > "$work/exported"
-grep -v '^$' "$list" | sort > "$work/listed"
+if grep -q '^TRELLIS_EXPORT_FN(' "$list"; then
+  sed -n 's/^TRELLIS_EXPORT_FN([^,]*,[^,]*, *\([A-Za-z0-9_]*\) *,.*/\1/p' "$list" | sort > "$work/listed"
+else
+  grep -v '^$' "$list" | sort > "$work/listed"
+fi
 echo "exports: $(wc -l < "$work/exported") in the table, $(wc -l < "$work/listed") in the list"
 [ -s "$work/exported" ] || fail "no export names found"
 if ! diff -u "$work/listed" "$work/exported" > "$work/diff"; then

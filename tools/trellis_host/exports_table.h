@@ -1,39 +1,141 @@
-// The C signature of every export of the library, as the script runner and
-// the demo call them. A signature is written "arg,arg->result" with these
-// kinds:
-//   text    const char*           a NUL-ended text (account numbers too)
-//   mtext   char*                 a text the export may change in place
-//   buf     char*                 an output buffer, zero-filled by the caller
-//   size    uint32_t              a buffer size
-//   isize   int32_t               a buffer size passed as a signed count
-//   int     int32_t
-//   uint    uint32_t
-//   char    char                  one byte
-//   item    TrellisLinkDataItem*  a 276-byte link data item
-//   record  const char*           a login record
-//   intout  int32_t*              an integer the export writes
-//   ptr     void*                 an opaque pointer (only null from outside)
-// Results: int (int32_t), uint (uint32_t), char, void.
+// The call table of the host: every export of the library with the kinds of
+// its parameters and result and a typed caller, made from the library's
+// export list (src/exports/export_list.h). The kinds say what a parameter
+// carries, which is what a script writes for it:
+//   Text    const char*           a NUL-ended text (account numbers too)
+//   MText   char*                 a text the export may change in place
+//   Buf     char*                 an output buffer, zero-filled by the caller
+//   Size    uint32_t              a buffer size
+//   ISize   int32_t               a buffer size passed as a signed count
+//   Int     int32_t               UInt  uint32_t        Char  char
+//   Item    TrellisLinkDataItem*  a 276-byte link data item
+//   Record  const void*           a login record
+//   IntOut  int32_t*              an integer the export writes
+//   List    TrellisAccountList*   an account list (only null from outside)
+// Results are Int, UInt, Char or Void.
+//
+// The caller of an export is made from its declaration in the public header,
+// and the build checks that the list's kinds match that declaration, so a
+// script never calls through a wrong function type.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "trellis/trellis.h"
 
 namespace trellis_host {
 
-struct ExportSignature {
-    const char* name;
-    const char* signature;
+namespace kinds {
+// Unscoped, so that the export list's "(Buf, Size)" reads as a list of kinds
+// where this namespace is in use. The names are CamelCase because TEXT,
+// VOID, INT and CHAR are macros or types of windows.h.
+enum Kind : unsigned char { Text, MText, Buf, Size, ISize, Int, UInt, Char, Item, Record, IntOut, List, Void };
+}  // namespace kinds
+using kinds::Kind;
+
+// The kind as scripts' error messages write it: "buf", "isize", "void", ...
+const char* kindName(Kind kind);
+// "buf,size->int": an export's parameters and result, for error messages.
+std::string signatureText(const std::vector<Kind>& params, Kind result);
+
+// What a caller passes for one parameter: the pointer for the pointer kinds,
+// the integer for the others.
+struct CallArg {
+    void* pointer = nullptr;
+    int64_t integer = 0;
 };
 
-// All exports, in the order of the public header's sections.
-const std::vector<ExportSignature>& exportSignatures();
+struct CallResult {
+    bool hasValue = false;  // false for a void export
+    int64_t value = 0;
+};
 
-// The signature of an export, or null for a name that is no export.
-const ExportSignature* findExport(const std::string& name);
+// Calls the export at fn with the arguments args[0..], converted to the
+// parameter types of the function type F.
+using Invoker = CallResult (*)(void* fn, const CallArg* args);
 
-// The argument kinds and the result kind of a signature.
-std::vector<std::string> argumentKinds(const std::string& signature);
-std::string resultKind(const std::string& signature);
+struct ExportEntry {
+    const char* name;
+    Kind result;
+    std::vector<Kind> params;
+    Invoker invoke;
+};
+
+// All exports, in the order of the export list.
+const std::vector<ExportEntry>& exportTable();
+
+// The entry of an export, or null for a name that is no export.
+const ExportEntry* findExport(const std::string& name);
+
+// ---- typed callers ---------------------------------------------------------
+
+template <class F>
+struct Signature;
+
+template <class R, class... A>
+struct Signature<R (*)(A...)> {
+    // True when the kinds describe exactly this function type.
+    static constexpr bool agrees(Kind result, std::initializer_list<Kind> params) {
+        return describes<R>(result) && params.size() == sizeof...(A) &&
+               describesAll(params.begin(), std::index_sequence_for<A...>{});
+    }
+
+    static CallResult invoke(void* fn, const CallArg* args) {
+        return call(reinterpret_cast<R (*)(A...)>(fn), args, std::index_sequence_for<A...>{});
+    }
+
+private:
+    template <class T>
+    static constexpr bool describes(Kind k) {
+        switch (k) {
+            case kinds::Text: return std::is_same_v<T, const char*>;
+            case kinds::MText:
+            case kinds::Buf: return std::is_same_v<T, char*>;
+            case kinds::Size:
+            case kinds::UInt: return std::is_same_v<T, uint32_t>;
+            case kinds::ISize:
+            case kinds::Int: return std::is_same_v<T, int32_t>;
+            case kinds::Char: return std::is_same_v<T, char>;
+            case kinds::Item: return std::is_same_v<T, TrellisLinkDataItem*>;
+            case kinds::Record: return std::is_same_v<T, const void*>;
+            case kinds::IntOut: return std::is_same_v<T, int32_t*>;
+            case kinds::List: return std::is_same_v<T, TrellisAccountList*>;
+            case kinds::Void: return std::is_void_v<T>;
+        }
+        return false;
+    }
+
+    template <size_t... I>
+    static constexpr bool describesAll(const Kind* params, std::index_sequence<I...>) {
+        (void)params;  // unused by exports without parameters
+        return (describes<A>(params[I]) && ... && true);
+    }
+
+    template <class T>
+    static T convert(const CallArg& a) {
+        if constexpr (std::is_pointer_v<T>)
+            return static_cast<T>(a.pointer);
+        else
+            return static_cast<T>(a.integer);
+    }
+
+    template <size_t... I>
+    static CallResult call(R (*f)(A...), const CallArg* args, std::index_sequence<I...>) {
+        (void)args;  // unused by exports without parameters
+        CallResult r;
+        if constexpr (std::is_void_v<R>) {
+            f(convert<A>(args[I])...);
+        } else {
+            r.hasValue = true;
+            r.value = static_cast<int64_t>(f(convert<A>(args[I])...));
+        }
+        return r;
+    }
+};
 
 }  // namespace trellis_host

@@ -5,18 +5,25 @@
 //   run SCRIPT              runs a script of export calls (see script.h)
 //   record DESCRIPTION -o F builds a 9165-byte login record (login_description.h)
 //   fields                  lists the field names of a login description
+//
+// demo and run read all their inputs (script, login descriptions, expected
+// output, library) before they stage the sample installation and run the
+// staged copy of this program there, so a bad input leaves nothing behind.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "exports_table.h"
 #include "login_description.h"
 #include "os.h"
-#include "script.h"
+#include "script_compare.h"
+#include "script_parse.h"
+#include "script_run.h"
 #include "stage.h"
 #include "text.h"
 
@@ -28,20 +35,25 @@ using namespace trellis_host;
 
 namespace {
 
-int usage(const char* message = nullptr) {
-    if (message) std::cerr << "trellis-host: " << message << "\n";
-    std::cerr <<
+void printUsage(std::ostream& out) {
+    out <<
         "usage:\n"
         "  trellis-host demo [options]                 the guided tour over the sample installation\n"
         "  trellis-host run SCRIPT [options]           runs a script of export calls\n"
-        "  trellis-host record DESCRIPTION -o FILE     builds a 9165-byte login record\n"
+        "  trellis-host record DESCRIPTION -o FILE     builds a " << kLoginRecordSize << "-byte login record\n"
         "  trellis-host fields                         lists the fields of a login description\n"
+        "  trellis-host --help                         prints this text\n"
         "options of demo and run:\n"
         "  --library PATH    the Trellis library (default: " << os::kLibraryName << " beside this program)\n"
         "  --examples DIR    the examples folder (default: the source tree's)\n"
         "  --stage DIR       where the sample installation is staged (default: beside this program)\n"
         "  --expect FILE     compare the output with FILE ({*} matches anything); run only\n"
         "  --strict          fail when an export is missing from the library\n";
+}
+
+int usage(const char* message = nullptr) {
+    if (message) std::cerr << "trellis-host: " << message << "\n";
+    printUsage(std::cerr);
     return 2;
 }
 
@@ -56,6 +68,41 @@ struct Options {
     bool strict = false;
 };
 
+const char* const kLibraryHint =
+    "  build it with `make` (`make windows` for the DLL), or name the library with --library PATH\n";
+
+std::string scriptPath(const Options& o) {
+    return o.command == "demo" ? joinPath(o.examples, "tour.trellis") : o.script;
+}
+
+// The variables of scripts: the installation staged at stageDir is the run path.
+Variables scriptVariables(const std::string& stageDir, const std::string& examples) {
+    Variables vars;
+    vars["RUN"] = stageDir;
+    vars["STAGE"] = stageDir;
+    vars["EXAMPLES"] = examples;
+    vars["HOST_DIR"] = joinPath(stageDir, "bin");
+    return vars;
+}
+
+// Reads and parses the script with the login descriptions it names; 0, or
+// the exit status after saying what is wrong.
+int readScript(const Options& o, const std::string& stageDir, std::vector<Statement>& statements) {
+    try {
+        statements = parseScriptFile(scriptPath(o), scriptVariables(stageDir, o.examples));
+        return 0;
+    } catch (const SyntaxError& e) {
+        std::cerr << "trellis-host: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "trellis-host: " << e.what() << "\n";
+        if (o.command == "demo")
+            std::cerr << "  the tour is tour.trellis of the examples folder; name that folder with --examples DIR\n";
+        else
+            std::cerr << "  name an existing script: trellis-host run SCRIPT (trellis-host --help)\n";
+    }
+    return 2;
+}
+
 int runStaged(const Options& o) {
     // The library's debug output goes to a file of the installation, and the
     // runner prints each call's lines right after it.
@@ -64,25 +111,13 @@ int runStaged(const Options& o) {
     os::setEnv("TRELLIS_DEBUG_OUTPUT", debugFile);
     os::unsetEnv("TICK_COUNT_LOGIN");
 
-    Variables vars;
-    vars["RUN"] = o.staged;
-    vars["STAGE"] = o.staged;
-    vars["EXAMPLES"] = o.examples;
-    vars["HOST_DIR"] = joinPath(o.staged, "bin");
-
-    std::string scriptPath = o.command == "demo" ? joinPath(o.examples, "tour.trellis") : o.script;
     std::vector<Statement> statements;
-    try {
-        statements = parseScriptFile(scriptPath, vars);
-    } catch (const std::exception& e) {
-        std::cerr << "trellis-host: " << e.what() << "\n";
-        return 2;
-    }
+    if (int status = readScript(o, o.staged, statements)) return status;
 
     std::string loadError;
     void* lib = os::loadLibrary(o.library, loadError);
     if (lib == nullptr) {
-        std::cerr << "trellis-host: cannot load " << o.library << ": " << loadError << "\n";
+        std::cerr << "trellis-host: cannot load " << o.library << ": " << loadError << "\n" << kLibraryHint;
         return 1;
     }
 
@@ -106,21 +141,45 @@ int runStaged(const Options& o) {
         }
     }
     if (!o.expect.empty()) {
-        std::ifstream in(o.expect, std::ios::binary);
-        if (!in) {
+        std::string expected;
+        try {
+            expected = readFileBytes(o.expect);
+        } catch (const std::exception& e) {
             std::cout << captured.str();
-            std::cerr << "trellis-host: cannot read expected output " << o.expect << "\n";
+            std::cerr << "trellis-host: expected output: " << e.what() << "\n";
             return 1;
         }
-        std::stringstream expected;
-        expected << in.rdbuf();
-        std::string diff = compareOutput(expected.str(), captured.str());
+        std::string diff = compareOutput(expected, captured.str());
         if (!diff.empty()) {
             std::cout << captured.str();
             std::cerr << "trellis-host: output differs from " << o.expect << ": " << diff << "\n";
             return 1;
         }
         std::cout << "ok: " << summary.calls << " calls match " << o.expect << "\n";
+    }
+    return 0;
+}
+
+// Reads every input of demo and run before anything is staged: the script
+// and the login descriptions it names, the expected output and the library
+// file (loaded by the staged program). 0, or the exit status after saying
+// what is wrong.
+int readInputs(const Options& o) {
+    std::vector<Statement> statements;
+    if (int status = readScript(o, o.stage, statements)) return status;
+    try {
+        if (!o.expect.empty()) readFileBytes(o.expect);
+    } catch (const std::exception& e) {
+        std::cerr << "trellis-host: expected output: " << e.what() << "\n";
+        return 1;
+    }
+    errno = 0;
+    if (std::FILE* library = std::fopen(o.library.c_str(), "rb")) {
+        std::fclose(library);
+    } else {
+        std::cerr << "trellis-host: cannot load " << o.library << ": " << std::strerror(errno) << "\n"
+                  << kLibraryHint;
+        return 1;
     }
     return 0;
 }
@@ -151,6 +210,8 @@ int stageAndRun(Options o) {
     o.stage = absolutePath(o.stage);
     if (!o.script.empty()) o.script = absolutePath(o.script);
     if (!o.expect.empty()) o.expect = absolutePath(o.expect);
+
+    if (int status = readInputs(o)) return status;
 
     StagePlan plan{o.stage, joinPath(o.examples, "client"), self, selfDir};
     try {
@@ -194,7 +255,9 @@ int recordCommand(int argc, char** argv) {
         if (!out.write(record.data(), static_cast<std::streamsize>(record.size())))
             throw std::runtime_error("cannot write " + output);
         std::cout << "wrote " << record.size() << " bytes to " << output << " ("
-                  << std::string(record.data() + 242, 3) << " accounts)\n";
+                  << std::string(record.data() + trellis::layout::kAccountCount.offset,
+                                 trellis::layout::kAccountCount.width)
+                  << " accounts)\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "trellis-host: " << e.what() << "\n";
@@ -205,10 +268,11 @@ int recordCommand(int argc, char** argv) {
 int fieldsCommand() {
     std::printf("Login description fields (offset, width):\n");
     for (const auto& f : recordFields())
-        std::printf("  %-24s %5zu %4zu  %s\n", f.name, f.offset, f.width, f.meaning);
-    std::printf("[account] fields (entry offset, width; entry n at 1660 + 149 n):\n");
+        std::printf("  %-24s %5zu %4zu  %s\n", f.name, f.offset, f.width, f.meaning.c_str());
+    std::printf("[account] fields (entry offset, width; entry n at %zu + %zu n):\n", kAccountAreaOffset,
+                kAccountEntrySize);
     for (const auto& f : accountFields())
-        std::printf("  %-24s %5zu %4zu  %s\n", f.name, f.offset, f.width, f.meaning);
+        std::printf("  %-24s %5zu %4zu  %s\n", f.name, f.offset, f.width, f.meaning.c_str());
     return 0;
 }
 
@@ -217,6 +281,13 @@ int fieldsCommand() {
 int main(int argc, char** argv) {
     os::useBinaryStdio();
     if (argc < 2) return usage();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            (i == 1 && std::strcmp(argv[i], "help") == 0)) {
+            printUsage(std::cout);
+            return 0;
+        }
+    }
     Options o;
     o.command = argv[1];
     if (o.command == "record") return recordCommand(argc, argv);

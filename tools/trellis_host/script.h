@@ -1,6 +1,5 @@
-// Scripts of export calls: parsing (with line numbers in every error) and
-// running against a loaded library, printing each call, its result and its
-// output bytes readably.
+// Scripts of export calls: what a script is, as the parser (script_parse.h)
+// makes it and the runner (script_run.h) carries it out.
 //
 // A script line is one of:
 //   # comment                    ignored
@@ -11,7 +10,8 @@
 //   write PATH "text"            writes a file (CP949; for settings a test needs)
 //   env NAME=VALUE               sets an environment variable of the process
 //   sleep MS                     waits MS milliseconds
-// Arguments, matched against the export's signature (exports_table.h):
+// Arguments, matched against the kinds of the export's parameters
+// (exports_table.h):
 //   42  -1  0x10                 an integer (int, uint, size, isize, char)
 //   "text"  'c'                  a text (UTF-8 in the script, CP949 for the
 //                                library; escapes \\ \" \n \r \t \0 \xNN)
@@ -31,11 +31,8 @@
 
 #include <cstdint>
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
-
-#include "text.h"
 
 namespace trellis_host {
 
@@ -62,29 +59,5 @@ struct Statement {
 };
 
 using Variables = std::map<std::string, std::string>;
-
-// Parses a whole script; throws SyntaxError "FILE:LINE: message".
-std::vector<Statement> parseScript(const std::string& text, const std::string& fileName,
-                                   const Variables& vars, const std::string& baseDir);
-std::vector<Statement> parseScriptFile(const std::string& path, const Variables& vars);
-
-struct RunSummary {
-    int calls = 0;
-    int missing = 0;  // calls of exports the loaded library lacks
-};
-
-// Runs parsed statements against a loaded library (os::loadLibrary). Debug
-// lines that the library appends to debugFile (when not empty) are shown
-// after the call that made them.
-RunSummary runStatements(const std::vector<Statement>& statements, void* library,
-                         const std::string& debugFile, std::ostream& out);
-
-// True when the runner can call exports of this signature.
-bool hasCaller(const std::string& signature);
-
-// Compares output with an expected text line by line; "{*}" in an expected
-// line matches any run of characters. Returns an empty string on a match,
-// else a description of the first difference.
-std::string compareOutput(const std::string& expected, const std::string& actual);
 
 }  // namespace trellis_host

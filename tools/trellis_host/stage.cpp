@@ -38,11 +38,11 @@ std::string stagedHost(const std::string& stageDir) {
 
 std::string stageInstallation(const StagePlan& plan) {
     std::string notes;
+    if (!fs::is_directory(plan.clientDir))
+        throw std::runtime_error("no sample installation at " + plan.clientDir);
     fs::path root(plan.stageDir);
     fs::remove_all(root);
     fs::create_directories(root);
-    if (!fs::is_directory(plan.clientDir))
-        throw std::runtime_error("no sample installation at " + plan.clientDir);
     // Folder by folder and file by file: MinGW's recursive
     // std::filesystem::copy into the new folder fails with "File exists".
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(plan.clientDir)) {

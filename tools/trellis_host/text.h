@@ -48,4 +48,13 @@ std::string decodeLiteral(const std::string& body);
 // Trims blanks (space, tab, CR) from both ends.
 std::string trim(const std::string& s);
 
+// Throws SyntaxError when the text begins with the UTF-8 byte-order mark
+// (EF BB BF): scripts and login descriptions are read byte by byte, and the
+// mark would become part of the first line's name.
+void refuseByteOrderMark(const std::string& firstLine);
+
+// The bytes of a whole file; throws std::runtime_error "cannot read PATH:
+// REASON", with the system's reason, when the file cannot be read.
+std::string readFileBytes(const std::string& path);
+
 }  // namespace trellis_host
