@@ -1,5 +1,7 @@
 # Thin front door over CMake. `make test` and `make demo` are the two commands
 # a newcomer needs; both install missing build tools first.
+# The sub-makes that CMake's build runs keep quiet about the folders they enter.
+MAKEFLAGS      += --no-print-directory
 BUILD_DIR      ?= build
 SANITIZE_DIR   ?= build-sanitize
 WINDOWS_DIR    ?= build-windows
@@ -64,8 +66,16 @@ test-windows: windows
 	ctest --test-dir $(WINDOWS_DIR) --output-on-failure -j $(JOBS); status=$$?; \
 	  bash scripts/wine-session stop; exit $$status
 
-demo: build
-	$(BUILD_DIR)/trellis-host demo
+# The demo needs only the library, the host program and the item-master
+# library; their build goes to a log, shown only when it fails.
+DEMO_LOG       ?= $(BUILD_DIR)/demo-build.log
+demo: deps
+	@mkdir -p $(BUILD_DIR)
+	@echo "building the library and the host program (log: $(DEMO_LOG)) ..."
+	@{ cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) && \
+	   cmake --build $(BUILD_DIR) -j $(JOBS) --target trellis trellis-host CodeLedger; } \
+	  > $(DEMO_LOG) 2>&1 || { cat $(DEMO_LOG); echo "build failed (log: $(DEMO_LOG))"; exit 1; }
+	@$(BUILD_DIR)/trellis-host demo
 
 # Benchmarks in an optimised build of their own: every figure beside its
 # baseline, then the table of ratios. BENCH_ARGS go to the program (e.g.

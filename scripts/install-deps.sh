@@ -3,9 +3,12 @@
 # Does nothing when everything is present, so it is cheap to run every time.
 set -euo pipefail
 
-# clang with libclang-rt-14-dev gives libFuzzer and the sanitizer runtimes
-# of `make fuzz`; g++ brings ThreadSanitizer's runtime for `make test-thread`.
-packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+# libgtest-dev holds GoogleTest with its CMake package (the tests use no
+# mocks); libbenchmark-dev and libssl-dev serve `make bench` and the SEED
+# cross-check; clang with libclang-rt-14-dev gives libFuzzer and the sanitizer
+# runtimes of `make fuzz`; g++ brings ThreadSanitizer's runtime for
+# `make test-thread`.
+packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev libssl-dev
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

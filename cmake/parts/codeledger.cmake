@@ -6,6 +6,6 @@ set_target_properties(CodeLedger PROPERTIES
   OUTPUT_NAME "CodeLedger"
   PREFIX ""
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
-target_link_libraries(CodeLedger PRIVATE ${CMAKE_DL_LIBS})
+target_link_libraries(CodeLedger PRIVATE ${CMAKE_DL_LIBS} trellis_options)
 configure_file(${PROJECT_SOURCE_DIR}/tools/codeledger/itemmaster.txt
   ${PROJECT_BINARY_DIR}/itemmaster.txt COPYONLY)

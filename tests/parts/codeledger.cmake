@@ -3,6 +3,7 @@
 add_library(codeledger_partial MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/codeledger_partial.c)
 set_target_properties(codeledger_partial PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(codeledger_partial PRIVATE trellis_options)
 add_dependencies(trellis_test_support CodeLedger codeledger_partial)
 target_compile_definitions(trellis_test_support PUBLIC
   TRELLIS_CODELEDGER_LIBRARY="$<TARGET_FILE:CodeLedger>"

@@ -6,7 +6,8 @@
 add_library(trellis_c99_header_check OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_c99_header.c)
 target_include_directories(trellis_c99_header_check PRIVATE ${PROJECT_SOURCE_DIR}/include)
 set_target_properties(trellis_c99_header_check PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-target_compile_options(trellis_c99_header_check PRIVATE -Wall -Wextra -Werror)
+target_compile_options(trellis_c99_header_check PRIVATE -Werror)
+target_link_libraries(trellis_c99_header_check PRIVATE trellis_options)
 
 # The host's own pieces (login description, scripts, signature table).
 foreach(t host_tools_test bad_input_test)
@@ -20,11 +21,9 @@ endforeach()
 # output compared with tests/e2e/NAME.expected. Each stages its own copy of the
 # sample installation; --strict fails a script that reaches an export the
 # library lacks.
-file(GLOB TRELLIS_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/*.trellis)
-foreach(script IN LISTS TRELLIS_E2E_SCRIPTS)
-  get_filename_component(name ${script} NAME_WE)
+foreach(name IN ITEMS accounts bookkeeping linkdata road security session)
   add_test(NAME e2e_${name}
-    COMMAND trellis-host run ${script}
+    COMMAND trellis-host run ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.trellis
       --expect ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${name}.expected
       --stage ${PROJECT_BINARY_DIR}/e2e/${name} --strict)
   set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 120)

@@ -11,6 +11,7 @@ endif()
 # platform's own command-line rules.
 foreach(standin IN ITEMS drm_recorder drm_sleeper)
   add_executable(${standin} ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/${standin}.c)
+  target_link_libraries(${standin} PRIVATE trellis_options)
 endforeach()
 if(TARGET security_processes_test)
   add_dependencies(security_processes_test drm_recorder drm_sleeper)
