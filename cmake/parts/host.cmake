@@ -1,5 +1,4 @@
 # The command-line host (trellis-host): loads the built library at run time
-<<<<<<< HEAD
 # (dlopen, LoadLibraryA on Windows) like the trading client does. Its pieces
 # are a static library so that the host's own tests and the fuzzers link them
 # directly. It reads src/ for the library's export list and login record
