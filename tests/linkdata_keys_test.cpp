@@ -210,23 +210,61 @@ TEST_F(SpecialKeyTest, FamilyCodesAreCheckedAndFiledUnderTheirNarrowerKey) {
         {"ALL_OPTCODE", "K301S3250", "&OCODE", "K301S3250", "OCODE", true},
         {"ALL_OPTCODE", "K401S3250", "&OCODE", "K401S3250", "OCODE", true},
         {"ALL_OPTCODE", "K401S3000", "&FCODE", "K401S3000", "FCODE", true},
+        {"ALL_OPTCODE", "401S3250", "&OCODE", "K401S3250", "OCODE", true},
+        // The narrower key follows the ending "000" only, not the product;
+        // the first character is not checked.
+        {"ALL_OPTCODE", "K101S3001", "&OCODE", "K101S3001", "OCODE", true},
+        {"ALL_OPTCODE", "K201S3000", "&FCODE", "K201S3000", "FCODE", true},
+        {"ALL_OPTCODE", "K301S3100", "&OCODE", "K301S3100", "OCODE", true},
+        {"ALL_OPTCODE", "X101S3000", "&FCODE", "X101S3000", "FCODE", true},
         {"ALL_OPTCODE", "K501S3250", nullptr, nullptr, nullptr, false},
+        // Next to the product numbers and the lengths 8 and 9.
+        {"ALL_OPTCODE", "K001S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "K111S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "K102S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "K202S3250", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "K311S3250", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "K400S3250", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "102S3000", nullptr, nullptr, nullptr, false},
         {"ALL_OPTCODE", "201S325", nullptr, nullptr, nullptr, false},
+        {"ALL_OPTCODE", "101S30000", nullptr, nullptr, nullptr, false},
         {"ALL_OPTCODE", "K201S32500", nullptr, nullptr, nullptr, false},
         {"ALL_MOPTCODE", "K105S3000", "&KOSPI_MFCODE", "K105S3000", "KOSPI_MFCODE", true},
         {"ALL_MOPTCODE", "K405S3000", "&KOSPI_MSPCODE", "K405S3000", "KOSPI_MSPCODE", true},
         {"ALL_MOPTCODE", "K205S3250", "&KOSPI_MOCODE", "K205S3250", "KOSPI_MOCODE", true},
         {"ALL_MOPTCODE", "K305S3250", "&KOSPI_MOCODE", "K305S3250", "KOSPI_MOCODE", true},
+        {"ALL_MOPTCODE", "K105S3250", "&KOSPI_MFCODE", "K105S3250", "KOSPI_MFCODE", true},
+        {"ALL_MOPTCODE", "X405S3250", "&KOSPI_MSPCODE", "X405S3250", "KOSPI_MSPCODE", true},
         {"ALL_MOPTCODE", "105S3000", nullptr, nullptr, nullptr, false},  // no "K" rule here
         {"ALL_MOPTCODE", "K101S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_MOPTCODE", "K104S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_MOPTCODE", "K106S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_MOPTCODE", "K115S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_MOPTCODE", "K505S3000", nullptr, nullptr, nullptr, false},
+        {"ALL_MOPTCODE", "K105S300", nullptr, nullptr, nullptr, false},
+        {"ALL_MOPTCODE", "K105S30000", nullptr, nullptr, nullptr, false},
         {"STAR_FUT_ALL_CODE", "K106S3000", "&STAR_FUT_CODE", "K106S3000", "STAR_FUT_CODE", true},
         {"STAR_FUT_ALL_CODE", "K406S3000", "&STAR_FUT_SP_CODE", "K406S3000", "STAR_FUT_SP_CODE", true},
         {"STAR_FUT_ALL_CODE", "K206S3250", "&STAR_FUT_ALL_CODE", "K206S3250", nullptr, true},
+        {"STAR_FUT_ALL_CODE", "K306S3250", "&STAR_FUT_ALL_CODE", "K306S3250", nullptr, true},
+        {"STAR_FUT_ALL_CODE", "X106S3250", "&STAR_FUT_CODE", "X106S3250", "STAR_FUT_CODE", true},
         {"STAR_FUT_ALL_CODE", "K107S3000", nullptr, nullptr, nullptr, false},
+        {"STAR_FUT_ALL_CODE", "K105S3000", nullptr, nullptr, nullptr, false},
+        {"STAR_FUT_ALL_CODE", "K116S3000", nullptr, nullptr, nullptr, false},
+        {"STAR_FUT_ALL_CODE", "K506S3000", nullptr, nullptr, nullptr, false},
+        {"STAR_FUT_ALL_CODE", "106S3000", nullptr, nullptr, nullptr, false},
+        {"STAR_FUT_ALL_CODE", "K106S30000", nullptr, nullptr, nullptr, false},
         {"EURO_FUT_ALL_CODE", "K107S3000", "&EURO_FUT_CODE", "K107S3000", "EURO_FUT_CODE", false},
         {"EURO_FUT_ALL_CODE", "K407S3000", "&EURO_FUT_SP_CODE", "K407S3000", "EURO_FUT_SP_CODE", false},
         {"EURO_FUT_ALL_CODE", "K207S3250", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "X407S3250", "&EURO_FUT_SP_CODE", "X407S3250", "EURO_FUT_SP_CODE", false},
         {"EURO_FUT_ALL_CODE", "107S3000", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "K307S3000", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "K106S3000", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "K108S3000", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "K117S3000", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "K107S300", nullptr, nullptr, nullptr, false},
+        {"EURO_FUT_ALL_CODE", "K407S30000", nullptr, nullptr, nullptr, false},
     };
     uint32_t tick = 1000;
     for (const Case& c : cases) {
@@ -267,11 +305,44 @@ TEST_F(SpecialKeyTest, FuturesAndOptionKeysNormaliseAndCheckTheProduct) {
         const char* callerValue;  // the caller's value afterwards
     };
     const Case cases[] = {
-        {"FCODE", "101S3000", true, "K101S3000"},   {"FCODE", "K101S3000", true, "K101S3000"},
-        {"FCODE", "K201S3250", false, "K201S3250"}, {"FCODE", "201S3250", false, "K201S3250"},
-        {"FCODE", "K101S300", false, "KK101S300"},   {"OCODE", "201S3250", true, "K201S3250"},
-        {"OCODE", "K301S3250", true, "K301S3250"},  {"OCODE", "K101S3000", false, "K101S3000"},
+        {"FCODE", "101S3000", true, "K101S3000"},
+        {"FCODE", "K101S3000", true, "K101S3000"},
+        {"FCODE", "K101S3250", true, "K101S3250"},  // the ending is not checked
+        {"FCODE", "K201S3250", false, "K201S3250"},
+        {"FCODE", "201S3250", false, "K201S3250"},
+        // Next to the "K101" prefix: each of its characters changed.
+        {"FCODE", "J101S3000", false, "J101S3000"},
+        {"FCODE", "k101S3000", false, "k101S3000"},
+        {"FCODE", "K001S3000", false, "K001S3000"},
+        {"FCODE", "K111S3000", false, "K111S3000"},
+        {"FCODE", "K100S3000", false, "K100S3000"},
+        {"FCODE", "K102S3000", false, "K102S3000"},
+        {"FCODE", "102S3000", false, "K102S3000"},
+        {"FCODE", "K10S30000", false, "K10S30000"},  // a leading part of the prefix
+        // Next to the lengths: 7 and 10 stay as they are, 9 without "K" is
+        // not prefixed, 8 beginning with "K" gets a second one.
+        {"FCODE", "101S300", false, "101S300"},
+        {"FCODE", "101S30000", false, "101S30000"},
+        {"FCODE", "K101S30000", false, "K101S30000"},
+        {"FCODE", "K101S300", false, "KK101S300"},
+        {"OCODE", "201S3250", true, "K201S3250"},
+        {"OCODE", "301S3250", true, "K301S3250"},
+        {"OCODE", "K301S3250", true, "K301S3250"},
+        {"OCODE", "K201S3000", true, "K201S3000"},
+        {"OCODE", "K101S3000", false, "K101S3000"},
         {"OCODE", "K401S3250", false, "K401S3250"},
+        {"OCODE", "J201S3250", false, "J201S3250"},
+        {"OCODE", "J301S3250", false, "J301S3250"},
+        {"OCODE", "K211S3250", false, "K211S3250"},
+        {"OCODE", "K311S3250", false, "K311S3250"},
+        {"OCODE", "K202S3250", false, "K202S3250"},
+        {"OCODE", "K302S3250", false, "K302S3250"},
+        {"OCODE", "K200S3250", false, "K200S3250"},
+        {"OCODE", "K20S32500", false, "K20S32500"},
+        {"OCODE", "201S325", false, "201S325"},
+        {"OCODE", "201S32500", false, "201S32500"},
+        {"OCODE", "K301S32500", false, "K301S32500"},
+        {"OCODE", "K201S325", false, "KK201S325"},
     };
     uint32_t tick = 50;
     for (const Case& c : cases) {
@@ -311,21 +382,57 @@ TEST_F(SpecialKeyTest, StockDerivativeCodes) {
     };
     const Case cases[] = {
         {"KFCODE", "1234", "&KFCODE", "211234000"},
+        {"KFCODE", "ABCD", "&KFCODE", "21ABCD000"},  // any four characters
         {"KFCODE", "211234000", "&KFCODE", "211234000"},
+        {"KFCODE", "211234567", "&KFCODE", "211234567"},  // the ending is not checked
         {"KFCODE", "221234567", nullptr, "221234567"},
+        // Next to the "21" prefix and the lengths 4 and 9.
+        {"KFCODE", "201234000", nullptr, "201234000"},
+        {"KFCODE", "311234000", nullptr, "311234000"},
+        {"KFCODE", "2X1234000", nullptr, "2X1234000"},
+        {"KFCODE", "123", nullptr, "123"},
         {"KFCODE", "12345", nullptr, "12345"},
+        {"KFCODE", "21123400", nullptr, "21123400"},
+        {"KFCODE", "2112340000", nullptr, "2112340000"},
         {"KOCODE", "51234567", "&KOCODE", "221234567"},
         {"KOCODE", "61234567", "&KOCODE", "231234567"},
+        {"KOCODE", "221234567", "&KOCODE", "221234567"},
+        {"KOCODE", "231234000", "&KOCODE", "231234000"},
+        // Next to the "5" and "6" rules: other first characters give an empty value.
+        {"KOCODE", "41234567", nullptr, ""},
         {"KOCODE", "71234567", nullptr, ""},
+        {"KOCODE", "22123456", nullptr, ""},
+        {"KOCODE", "5123456", nullptr, "5123456"},
+        {"KOCODE", "512345678", nullptr, "512345678"},
+        // Next to the "22" and "23" prefixes and the length 9.
         {"KOCODE", "211234000", nullptr, "211234000"},
+        {"KOCODE", "241234567", nullptr, "241234567"},
+        {"KOCODE", "321234567", nullptr, "321234567"},
+        {"KOCODE", "131234567", nullptr, "131234567"},
+        {"KOCODE", "2212345670", nullptr, "2212345670"},
         {"ALL_KOPTCODE", "61234567", "&KOCODE", "231234567"},
         {"ALL_KOPTCODE", "51234000", "&KFCODE", "221234000"},
         {"ALL_KOPTCODE", "2123", "&KFCODE", "212123000"},
         {"ALL_KOPTCODE", "211234000", "&KFCODE", "211234000"},
         {"ALL_KOPTCODE", "231234567", "&KOCODE", "231234567"},
+        // The narrower key follows the ending "000" only, not the prefix.
+        {"ALL_KOPTCODE", "211234001", "&KOCODE", "211234001"},
+        {"ALL_KOPTCODE", "211234100", "&KOCODE", "211234100"},
+        {"ALL_KOPTCODE", "231234000", "&KFCODE", "231234000"},
+        {"ALL_KOPTCODE", "2X1234000", "&KFCODE", "2X1234000"},
+        // Next to the first character "2" and the lengths 4, 8 and 9.
         {"ALL_KOPTCODE", "3123", nullptr, "3123"},
+        {"ALL_KOPTCODE", "1123", nullptr, "1123"},
+        {"ALL_KOPTCODE", "212", nullptr, "212"},
+        {"ALL_KOPTCODE", "21234", nullptr, "21234"},
+        {"ALL_KOPTCODE", "41234567", nullptr, "41234567"},
         {"ALL_KOPTCODE", "71234567", nullptr, "71234567"},
+        {"ALL_KOPTCODE", "5123456", nullptr, "5123456"},
+        {"ALL_KOPTCODE", "512345678", nullptr, "512345678"},
         {"ALL_KOPTCODE", "311234000", nullptr, "311234000"},
+        {"ALL_KOPTCODE", "121234000", nullptr, "121234000"},
+        {"ALL_KOPTCODE", "21123400", nullptr, "21123400"},
+        {"ALL_KOPTCODE", "2112340000", nullptr, "2112340000"},
     };
     uint32_t tick = 70;
     for (const Case& c : cases) {
@@ -366,15 +473,52 @@ TEST_F(SpecialKeyTest, CheckedSlotKeysRefuseWrongForms) {
         bool accepted;
     };
     const Case cases[] = {
-        {"STAR_FUT_CODE", "K106S3000", true},     {"STAR_FUT_CODE", "K406S3000", false},
-        {"STAR_FUT_CODE", "K106S30000", false},   {"STAR_FUT_CODE", "106S3000", false},
-        {"STAR_FUT_SP_CODE", "K406S3000", true},  {"STAR_FUT_SP_CODE", "K106S3000", false},
-        {"STAR_FUT_SP_CODE", "406S3000", false},  {"EURO_FUT_CODE", "K107S3000", true},
-        {"EURO_FUT_CODE", "X1ANYTHIN", true},     {"EURO_FUT_CODE", "K407S3000", false},
-        {"EURO_FUT_CODE", "K107S300", false},     {"EURO_FUT_SP_CODE", "K407S3000", true},
-        {"EURO_FUT_SP_CODE", "K107S3000", false}, {"ELW_CODE", "5A1234", true},
-        {"ELW_CODE", "9", true},                  {"ELW_CODE", "J12345", true},
-        {"ELW_CODE", "412345", false},            {"ELW_CODE", "\xB0\xA1", false},
+        {"STAR_FUT_CODE", "K106S3000", true},
+        {"STAR_FUT_CODE", "K106S3250", true},
+        {"STAR_FUT_CODE", "K406S3000", false},
+        {"STAR_FUT_CODE", "J106S3000", false},
+        {"STAR_FUT_CODE", "K006S3000", false},
+        {"STAR_FUT_CODE", "K116S3000", false},
+        {"STAR_FUT_CODE", "K107S3000", false},
+        {"STAR_FUT_CODE", "K10S30000", false},
+        {"STAR_FUT_CODE", "K106S300", false},
+        {"STAR_FUT_CODE", "K106S30000", false},
+        {"STAR_FUT_CODE", "106S3000", false},
+        {"STAR_FUT_SP_CODE", "K406S3000", true},
+        {"STAR_FUT_SP_CODE", "K106S3000", false},
+        {"STAR_FUT_SP_CODE", "J406S3000", false},
+        {"STAR_FUT_SP_CODE", "K306S3000", false},
+        {"STAR_FUT_SP_CODE", "K416S3000", false},
+        {"STAR_FUT_SP_CODE", "K407S3000", false},
+        {"STAR_FUT_SP_CODE", "K406S300", false},
+        {"STAR_FUT_SP_CODE", "K406S30000", false},
+        {"STAR_FUT_SP_CODE", "406S3000", false},
+        {"EURO_FUT_CODE", "K107S3000", true},
+        {"EURO_FUT_CODE", "X1ANYTHIN", true},
+        {"EURO_FUT_CODE", "K407S3000", false},
+        {"EURO_FUT_CODE", "K207S3000", false},
+        {"EURO_FUT_CODE", "1K07S3000", false},
+        {"EURO_FUT_CODE", "K107S300", false},
+        {"EURO_FUT_CODE", "K107S30000", false},
+        {"EURO_FUT_SP_CODE", "K407S3000", true},
+        {"EURO_FUT_SP_CODE", "X4ANYTHIN", true},
+        {"EURO_FUT_SP_CODE", "K107S3000", false},
+        {"EURO_FUT_SP_CODE", "K307S3000", false},
+        {"EURO_FUT_SP_CODE", "K507S3000", false},
+        {"EURO_FUT_SP_CODE", "4K07S3000", false},
+        {"EURO_FUT_SP_CODE", "K407S300", false},
+        {"EURO_FUT_SP_CODE", "K407S30000", false},
+        // The first byte read as a signed character against "5".
+        {"ELW_CODE", "5A1234", true},
+        {"ELW_CODE", "5", true},
+        {"ELW_CODE", "9", true},
+        {"ELW_CODE", ":", true},
+        {"ELW_CODE", "J12345", true},
+        {"ELW_CODE", "\x7F", true},
+        {"ELW_CODE", "412345", false},
+        {"ELW_CODE", "4", false},
+        {"ELW_CODE", "\x80", false},
+        {"ELW_CODE", "\xB0\xA1", false},
     };
     const std::map<std::string, const char*> kAccepted = {
         {"STAR_FUT_CODE", "K106OLD00"}, {"STAR_FUT_SP_CODE", "K406OLD00"}, {"EURO_FUT_CODE", "K107OLD00"},
@@ -407,10 +551,33 @@ TEST_F(SpecialKeyTest, IndexCodeWithoutItemMasterFillsOnlyTheIndexSlot) {
     EXPECT_EQ(valueOf(idx.item), "K101S3000");
     EXPECT_EQ(idx.item.stamp, 777u) << "the index slot has its own stamp";
     for (const char* other : {"FCODE", "OCODE", "ALL_OPTCODE", "ITEM_CODE"}) EXPECT_EQ(text(other), "") << other;
+}
 
-    // Longer values are taken as they are, cut to 31 characters.
-    store("INDEX_ALL_FOCODE", std::string(40, '7'));
-    EXPECT_EQ(text("INDEX_ALL_FOCODE"), std::string(31, '7'));
+TEST_F(SpecialKeyTest, IndexCodeGetsItsKOnlyAtEightCharacters) {
+    struct Case {
+        std::string value;
+        std::string code;  // the caller's value and the index slot afterwards
+    };
+    const Case cases[] = {
+        {"101S3000", "K101S3000"},
+        {"ABCDEFGH", "KABCDEFGH"},
+        {"101S300", "101S300"},
+        {"101S30000", "101S30000"},
+        {"K101S3000", "K101S3000"},
+        {"K101S300", "KK101S300"},
+        // Other values are taken as they are, cut to 31 characters.
+        {std::string(30, '7'), std::string(30, '7')},
+        {std::string(31, '7'), std::string(31, '7')},
+        {std::string(32, '7'), std::string(31, '7')},
+        {std::string(40, '7'), std::string(31, '7')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Result r = store("INDEX_ALL_FOCODE", c.value);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(valueOf(r.item), c.code);
+        EXPECT_EQ(text("INDEX_ALL_FOCODE"), c.code);
+    }
 }
 
 TEST_F(SpecialKeyTest, ItemCodeOutsideTheCheckedRangesNeedsNoItemMaster) {
