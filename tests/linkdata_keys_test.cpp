@@ -297,6 +297,31 @@ TEST_F(SpecialKeyTest, FamilyCodesAreCheckedAndFiledUnderTheirNarrowerKey) {
     }
 }
 
+TEST_F(SpecialKeyTest, FamilyCodesNextToEachProductNumberAreRefused) {
+    // Each family's product numbers. A code whose product number differs in
+    // one character (one up or one down) is refused unless that makes
+    // another product number of the family.
+    const std::pair<const char*, std::set<std::string>> families[] = {
+        {"ALL_OPTCODE", {"101", "201", "301", "401"}},
+        {"ALL_MOPTCODE", {"105", "205", "305", "405"}},
+        {"STAR_FUT_ALL_CODE", {"106", "206", "306", "406"}},
+        {"EURO_FUT_ALL_CODE", {"107", "407"}},
+    };
+    for (const auto& [family, products] : families) {
+        for (const std::string& product : products) {
+            EXPECT_EQ(store(family, "K" + product + "S3250").result, 0) << family << " " << product;
+            for (size_t i = 0; i < product.size(); ++i) {
+                for (int step : {-1, 1}) {
+                    std::string near = product;
+                    near[i] = static_cast<char>(near[i] + step);
+                    const int32_t expected = products.count(near) != 0 ? 0 : -1;
+                    EXPECT_EQ(store(family, "K" + near + "S3250").result, expected) << family << " " << near;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SpecialKeyTest, FuturesAndOptionKeysNormaliseAndCheckTheProduct) {
     struct Case {
         const char* name;
