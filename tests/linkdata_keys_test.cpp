@@ -2,7 +2,9 @@
 // that file a code under a narrower key, and the customer slots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -39,48 +41,164 @@ protected:
     uint32_t stamp(const std::string& name) { return look(name).item.stamp; }
 };
 
-// Every key name in dispatch order.
-const char* const kNames[] = {
-    "INDEX_ALL_FOCODE", "ITEM_CODE", "ALL_OPTCODE", "ALL_MOPTCODE", "STAR_FUT_ALL_CODE", "EURO_FUT_ALL_CODE",
-    "FCODE", "OCODE", "KCODE", "KCODE_KQ", "ACCOUNT", "EMPLOYEE_NO", "USER_NO", "PASSWORD", "HASH_PASSWORD",
-    "BRANCH_NAME", "USER_NAME", "ORDER_PASSWORD", "ORDER_HASH_PASSWORD", "HTS_ID", "BRANCH_PROXY", "SAVE_PASS",
-    "BP_DATE", "BP_TIME", "BP_TIME2", "PC_TIME", "CTI_ACCOUNT", "CTI_PASSWORD", "BP_CURR_DATE", "BP_CURR_TIME",
-    "PC_CURR_DATE", "PC_CURR_TIME", "DEPT_CODE", "TERM_ID", "CO_NO", "TR_BANK", "USER_GROUP", "TERM_POSITION",
-    "TERM_TEAM_CODE", "USER_TYPE", "AUTO_JUMUN", "JUMIN_NUM", "LOGIN_LAST_DATE", "LOGIN_LAST_TIME",
-    "LOGIN_OVERSEA_STATUS", "IS_REGISTERED_PC", "ORDER_PRICE", "ORDER_QUANTITY", "ORDER_TYPE", "PRINT_CURR_PAGE",
-    "OTCBB_CODE", "KFCODE", "KOCODE", "ALL_KOPTCODE", "FUTSP_CODE", "KFUTSP_CODE", "KOPTSP_CODE",
-    "SOPT_OPTION_CODE", "OVER_CODE", "OVER_JISU", "OVER_DR", "IS_HTS", "NAV_ITEM_NAME", "IS_SMART",
-    "STAR_FUT_CODE", "STAR_FUT_SP_CODE", "STAR_OPT_CODE", "EURO_FUT_CODE", "EURO_FUT_SP_CODE", "ELW_CODE",
-    "SFUTURE_CODE", "SFUTURESP_CODE", "ITEM_CODE_SFUTURE", "CTI_USER_LEVEL", "CTI_CUST_IDENT", "CTI_CUST_NAME",
-    "CTI_JOB_GUBUN", "CTI_BRANCH_NO", "CTI_CUST_PHONE_NUM", "TX_FEE_TYPE", "YRD_ITEM_CODE", "YRD_INDEX", "YRD_ELW",
-    "VKOSPI_FCODE", "VKOSPI_SPCODE", "SECTOR_FCODE", "SECTOR_SPCODE", "KRX300_FCODE", "KRX300_SPCODE",
-    "KOSPI_MFCODE", "KOSPI_MOCODE", "KOSPI_MSPCODE", "KONEX_CODE",
+// Every special key by what serves it, written out here so that a key
+// misspelt in the library's list shows; the slot keys with the number of
+// characters their slot keeps.
+enum class Served {
+    Slot,       // a code slot of its own and nothing else
+    Unstamped,  // as Slot, with no stamp
+    Customer,   // as Slot, emptied by a release
+    Code,       // a code slot that checks or normalises codes (case tables below)
+    Session,    // the session or the account list (linkdata_session_keys_test.cpp)
+    NotServed,
+};
+struct Key {
+    const char* name;
+    Served by;
+    size_t kept = 0;
+};
+const Key kKeys[] = {
+    {"KCODE", Served::Slot, 31},
+    {"KCODE_KQ", Served::Slot, 31},
+    {"SAVE_PASS", Served::Slot, 15},
+    {"BP_TIME", Served::Slot, 31},
+    {"PC_TIME", Served::Slot, 31},
+    {"PC_CURR_DATE", Served::Slot, 31},
+    {"PC_CURR_TIME", Served::Slot, 31},
+    {"CO_NO", Served::Slot, 31},
+    {"TR_BANK", Served::Slot, 31},
+    {"ORDER_PRICE", Served::Slot, 15},
+    {"ORDER_QUANTITY", Served::Slot, 15},
+    {"ORDER_TYPE", Served::Slot, 15},
+    {"PRINT_CURR_PAGE", Served::Slot, 31},
+    {"OTCBB_CODE", Served::Slot, 31},
+    {"FUTSP_CODE", Served::Slot, 31},
+    {"KFUTSP_CODE", Served::Slot, 31},
+    {"KOPTSP_CODE", Served::Slot, 31},
+    {"SOPT_OPTION_CODE", Served::Slot, 31},
+    {"OVER_CODE", Served::Slot, 31},
+    {"OVER_JISU", Served::Slot, 31},
+    {"OVER_DR", Served::Slot, 31},
+    {"STAR_OPT_CODE", Served::Slot, 31},
+    {"SFUTURE_CODE", Served::Slot, 31},
+    {"SFUTURESP_CODE", Served::Slot, 31},
+    {"ITEM_CODE_SFUTURE", Served::Slot, 31},
+    {"TX_FEE_TYPE", Served::Slot, 1},
+    {"YRD_ITEM_CODE", Served::Slot, 31},
+    {"YRD_INDEX", Served::Slot, 31},
+    {"YRD_ELW", Served::Slot, 31},
+    {"VKOSPI_FCODE", Served::Slot, 31},
+    {"VKOSPI_SPCODE", Served::Slot, 31},
+    {"SECTOR_FCODE", Served::Slot, 31},
+    {"SECTOR_SPCODE", Served::Slot, 31},
+    {"KRX300_FCODE", Served::Slot, 31},
+    {"KRX300_SPCODE", Served::Slot, 31},
+    {"KOSPI_MFCODE", Served::Slot, 31},
+    {"KOSPI_MOCODE", Served::Slot, 31},
+    {"KOSPI_MSPCODE", Served::Slot, 31},
+    {"KONEX_CODE", Served::Slot, 31},
+    {"NAV_ITEM_NAME", Served::Unstamped, 100},
+    {"CTI_ACCOUNT", Served::Customer, 31},
+    {"CTI_PASSWORD", Served::Customer, 31},
+    {"CTI_USER_LEVEL", Served::Customer, 31},
+    {"CTI_CUST_IDENT", Served::Customer, 31},
+    {"CTI_CUST_NAME", Served::Customer, 31},
+    {"CTI_JOB_GUBUN", Served::Customer, 31},
+    {"CTI_BRANCH_NO", Served::Customer, 31},
+    {"CTI_CUST_PHONE_NUM", Served::Customer, 31},
+    {"INDEX_ALL_FOCODE", Served::Code},
+    {"ITEM_CODE", Served::Code},
+    {"ALL_OPTCODE", Served::Code},
+    {"ALL_MOPTCODE", Served::Code},
+    {"STAR_FUT_ALL_CODE", Served::Code},
+    {"EURO_FUT_ALL_CODE", Served::Code},
+    {"FCODE", Served::Code},
+    {"OCODE", Served::Code},
+    {"KFCODE", Served::Code},
+    {"KOCODE", Served::Code},
+    {"ALL_KOPTCODE", Served::Code},
+    {"STAR_FUT_CODE", Served::Code},
+    {"STAR_FUT_SP_CODE", Served::Code},
+    {"EURO_FUT_CODE", Served::Code},
+    {"EURO_FUT_SP_CODE", Served::Code},
+    {"ELW_CODE", Served::Code},
+    {"ACCOUNT", Served::Session},
+    {"EMPLOYEE_NO", Served::Session},
+    {"USER_NO", Served::Session},
+    {"PASSWORD", Served::Session},
+    {"HASH_PASSWORD", Served::Session},
+    {"BRANCH_NAME", Served::Session},
+    {"USER_NAME", Served::Session},
+    {"ORDER_PASSWORD", Served::Session},
+    {"ORDER_HASH_PASSWORD", Served::Session},
+    {"HTS_ID", Served::Session},
+    {"BRANCH_PROXY", Served::Session},
+    {"BP_DATE", Served::Session},
+    {"BP_TIME2", Served::Session},
+    {"BP_CURR_DATE", Served::Session},
+    {"BP_CURR_TIME", Served::Session},
+    {"DEPT_CODE", Served::Session},
+    {"TERM_ID", Served::Session},
+    {"USER_GROUP", Served::Session},
+    {"TERM_POSITION", Served::Session},
+    {"TERM_TEAM_CODE", Served::Session},
+    {"JUMIN_NUM", Served::Session},
+    {"LOGIN_LAST_DATE", Served::Session},
+    {"LOGIN_LAST_TIME", Served::Session},
+    {"LOGIN_OVERSEA_STATUS", Served::Session},
+    {"IS_REGISTERED_PC", Served::Session},
+    {"IS_HTS", Served::Session},
+    {"IS_SMART", Served::Session},
+    {"USER_TYPE", Served::NotServed},
+    {"AUTO_JUMUN", Served::NotServed},
 };
 
-// Keys served by a code slot of their own and nothing else.
-const char* const kPlainSlotKeys[] = {
-    "KCODE", "KCODE_KQ", "SAVE_PASS", "BP_TIME", "PC_TIME", "PC_CURR_DATE", "PC_CURR_TIME", "CO_NO", "TR_BANK",
-    "ORDER_PRICE", "ORDER_QUANTITY", "ORDER_TYPE", "PRINT_CURR_PAGE", "OTCBB_CODE", "FUTSP_CODE", "KFUTSP_CODE",
-    "KOPTSP_CODE", "SOPT_OPTION_CODE", "OVER_CODE", "OVER_JISU", "OVER_DR", "STAR_OPT_CODE", "SFUTURE_CODE",
-    "SFUTURESP_CODE", "ITEM_CODE_SFUTURE", "TX_FEE_TYPE", "YRD_ITEM_CODE", "YRD_INDEX", "YRD_ELW", "VKOSPI_FCODE",
-    "VKOSPI_SPCODE", "SECTOR_FCODE", "SECTOR_SPCODE", "KRX300_FCODE", "KRX300_SPCODE", "KOSPI_MFCODE",
-    "KOSPI_MOCODE", "KOSPI_MSPCODE", "KONEX_CODE", "NAV_ITEM_NAME", "CTI_ACCOUNT", "CTI_PASSWORD",
-    "CTI_USER_LEVEL", "CTI_CUST_IDENT", "CTI_CUST_NAME", "CTI_JOB_GUBUN", "CTI_BRANCH_NO", "CTI_CUST_PHONE_NUM",
-};
+std::vector<Key> keysServedBy(std::initializer_list<Served> kinds) {
+    std::vector<Key> keys;
+    for (const Key& k : kKeys)
+        if (std::find(kinds.begin(), kinds.end(), k.by) != kinds.end()) keys.push_back(k);
+    return keys;
+}
 
-const char* const kCustomerKeys[] = {"CTI_ACCOUNT",   "CTI_PASSWORD",  "CTI_USER_LEVEL", "CTI_CUST_IDENT",
-                                     "CTI_CUST_NAME", "CTI_JOB_GUBUN", "CTI_BRANCH_NO",  "CTI_CUST_PHONE_NUM"};
-
-TEST_F(SpecialKeyTest, DispatchTableHoldsEveryNameOnceInOrder) {
+TEST_F(SpecialKeyTest, EveryKeyIsListedOnceAndEveryListedNameIsAKey) {
     uint32_t count = 0;
     const SpecialKeys::Entry* table = SpecialKeys::table(count);
-    ASSERT_EQ(count, sizeof(kNames) / sizeof(kNames[0]));
-    std::set<std::string> seen;
+    std::set<std::string> library;
     for (uint32_t i = 0; i < count; ++i) {
         ASSERT_NE(table[i].name, nullptr) << i;
-        EXPECT_STREQ(table[i].name, kNames[i]) << i;
-        EXPECT_NE(table[i].handler, nullptr) << i;
-        EXPECT_TRUE(seen.insert(table[i].name).second) << table[i].name;
+        EXPECT_NE(table[i].handler, nullptr) << table[i].name;
+        EXPECT_TRUE(library.insert(table[i].name).second) << "twice in the library: " << table[i].name;
+    }
+    std::set<std::string> listed;
+    for (const Key& k : kKeys) {
+        EXPECT_TRUE(listed.insert(k.name).second) << "listed twice: " << k.name;
+        const SpecialKeys::Entry* e = SpecialKeys::find(k.name, static_cast<uint32_t>(std::strlen(k.name)));
+        ASSERT_NE(e, nullptr) << "no such key: " << k.name;
+        EXPECT_STREQ(e->name, k.name);
+    }
+    for (const std::string& name : library) EXPECT_EQ(listed.count(name), 1u) << "not listed here: " << name;
+}
+
+TEST_F(SpecialKeyTest, EveryKeyLooksUpAsWhatServesIt) {
+    for (const Key& k : kKeys) {
+        SCOPED_TRACE(k.name);
+        Result r = look(k.name);
+        switch (k.by) {
+            case Served::NotServed:
+                EXPECT_EQ(r.result, 0);
+                EXPECT_EQ(r.item.stamp, 0xDEADBEEF);
+                EXPECT_EQ(std::string(r.item.value, 3), "ZZZ");
+                break;
+            case Served::Session:
+            case Served::Unstamped:
+                EXPECT_EQ(r.result, 1);
+                EXPECT_EQ(r.item.stamp, 0xDEADBEEF) << "no stamp to report";
+                break;
+            default:
+                EXPECT_EQ(r.result, 1);
+                EXPECT_EQ(r.item.stamp, 0u) << "a slot not stored yet";
+                break;
+        }
     }
 }
 
@@ -124,7 +242,8 @@ TEST_F(SpecialKeyTest, NamesMatchOnlyAsAWhole) {
 
 TEST_F(SpecialKeyTest, PlainSlotsKeepTheirValueAndStamp) {
     uint32_t tick = 100;
-    for (const char* name : kPlainSlotKeys) {
+    for (const Key& key : keysServedBy({Served::Slot, Served::Unstamped, Served::Customer})) {
+        const char* name = key.name;
         platform.tick = ++tick;
         EXPECT_EQ(store(name, "V").result, 0) << name;
         Result r = look(name);
@@ -132,7 +251,7 @@ TEST_F(SpecialKeyTest, PlainSlotsKeepTheirValueAndStamp) {
         EXPECT_EQ(valueOf(r.item), "V") << name;
         // The look-up clears all 128 bytes of the caller's value first.
         EXPECT_EQ(std::string(r.item.value + 1, 127), std::string(127, '\0')) << name;
-        if (std::string(name) == "NAV_ITEM_NAME")
+        if (key.by == Served::Unstamped)
             EXPECT_EQ(r.item.stamp, 0xDEADBEEF) << "this slot has no stamp";
         else
             EXPECT_EQ(r.item.stamp, tick) << name;
@@ -143,19 +262,19 @@ TEST_F(SpecialKeyTest, PlainSlotsKeepTheirValueAndStamp) {
 }
 
 TEST_F(SpecialKeyTest, SlotCapacitiesCutLongValues) {
-    const std::string longValue(127, 'x');
-    struct Case {
-        const char* name;
-        size_t kept;
-    };
-    const Case cases[] = {
-        {"KCODE", 31},          {"CTI_CUST_NAME", 31}, {"SAVE_PASS", 15}, {"ORDER_PRICE", 15},
-        {"ORDER_QUANTITY", 15}, {"ORDER_TYPE", 15},    {"TX_FEE_TYPE", 1}, {"NAV_ITEM_NAME", 100},
-        {"ITEM_CODE", 31},      {"ELW_CODE", 31},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(store(c.name, longValue).result, 0) << c.name;
-        EXPECT_EQ(text(c.name), std::string(c.kept, 'x')) << c.name;
+    // Each slot keeps a value that fills it and cuts one a character longer.
+    for (const Key& key : keysServedBy({Served::Slot, Served::Unstamped, Served::Customer})) {
+        SCOPED_TRACE(key.name);
+        EXPECT_EQ(store(key.name, std::string(key.kept, 'f')).result, 0);
+        EXPECT_EQ(text(key.name), std::string(key.kept, 'f'));
+        EXPECT_EQ(store(key.name, std::string(key.kept + 1, 'x')).result, 0);
+        EXPECT_EQ(text(key.name), std::string(key.kept, 'x'));
+        EXPECT_EQ(store(key.name, std::string(127, 'y')).result, 0);
+        EXPECT_EQ(text(key.name), std::string(key.kept, 'y'));
+    }
+    for (const char* name : {"ITEM_CODE", "ELW_CODE"}) {
+        EXPECT_EQ(store(name, std::string(127, 'x')).result, 0) << name;
+        EXPECT_EQ(text(name), std::string(31, 'x')) << name;
     }
     store("ORDER_PRICE", "12345678901234567890");
     EXPECT_EQ(text("ORDER_PRICE"), "123456789012345");
@@ -170,11 +289,11 @@ TEST_F(SpecialKeyTest, CompanyNumberStartsAs012) {
 }
 
 TEST_F(SpecialKeyTest, KeysThatAreNotServedGiveZero) {
-    for (const char* name : {"USER_TYPE", "AUTO_JUMUN"}) {
-        Result r = look(name);
-        EXPECT_EQ(r.result, 0) << name;
-        EXPECT_EQ(std::string(r.item.value, 3), "ZZZ") << name;
-        EXPECT_EQ(store(name, "1").result, -1) << name;
+    for (const Key& key : keysServedBy({Served::NotServed})) {
+        EXPECT_EQ(store(key.name, "1").result, -1) << key.name;
+        Result r = look(key.name);
+        EXPECT_EQ(r.result, 0) << key.name;
+        EXPECT_EQ(std::string(r.item.value, 3), "ZZZ") << key.name;
     }
 }
 
@@ -647,32 +766,43 @@ TEST_F(SpecialKeyTest, CustomerSlotsSurviveClearingOfLinkData) {
 
 TEST_F(SpecialKeyTest, ReleaseEmptiesOneCustomerSlotAndKeepsItsStamp) {
     uint32_t tick = 300;
-    for (const char* name : kCustomerKeys) {
+    const std::vector<Key> customers = keysServedBy({Served::Customer});
+    for (const Key& key : customers) {
         platform.tick = ++tick;
-        store(name, std::string("v-") + name);
+        store(key.name, std::string("v-") + key.name);
     }
-    TrellisLinkDataItem release = linkItem("&CTI_ACCOUNT");
-    EXPECT_EQ(module->linkData.ReleaseLinkDataItem2(&release), 1);
-    Result r = look("CTI_ACCOUNT");
-    EXPECT_EQ(r.result, 1);
-    EXPECT_EQ(valueOf(r.item), "");
-    EXPECT_EQ(r.item.stamp, 301u);
+    auto release = [this](const std::string& key) {
+        TrellisLinkDataItem item = linkItem(key);
+        return module->linkData.ReleaseLinkDataItem2(&item);
+    };
+    // Leading parts of a name (a lone "&" too) and longer names clear nothing.
+    for (const char* partial : {"&", "&CTI_", "&CTI_CUST", "&CTI_PASSWORD_X", "&CTI_ACCOUNT "})
+        EXPECT_EQ(release(partial), 1) << partial;
+    for (const Key& key : customers) EXPECT_EQ(text(key.name), std::string("v-") + key.name) << key.name;
 
-    release = linkItem("&CTI_BRANCH_NO");
-    module->linkData.ReleaseLinkDataItem2(&release);
-    // Leading parts of a name (a lone "&" too) and other keys clear nothing.
-    for (const char* partial : {"&", "&CTI_", "&CTI_CUST", "&CTI_PASSWORD_X", "&KCODE"}) {
-        release = linkItem(partial);
-        EXPECT_EQ(module->linkData.ReleaseLinkDataItem2(&release), 1) << partial;
-    }
-    for (const char* name : kCustomerKeys) {
-        const std::string n = name;
-        EXPECT_EQ(text(name), n == "CTI_ACCOUNT" || n == "CTI_BRANCH_NO" ? "" : "v-" + n) << name;
+    // Each release empties its own slot, not the next one; the stamp stays.
+    for (size_t i = 0; i < customers.size(); ++i) {
+        SCOPED_TRACE(customers[i].name);
+        EXPECT_EQ(release(std::string("&") + customers[i].name), 1);
+        Result r = look(customers[i].name);
+        EXPECT_EQ(r.result, 1);
+        EXPECT_EQ(valueOf(r.item), "");
+        EXPECT_EQ(r.item.stamp, 301u + i);
+        if (i + 1 < customers.size())
+            EXPECT_EQ(text(customers[i + 1].name), std::string("v-") + customers[i + 1].name);
     }
 
-    // An emptied slot cannot be emptied again by storing an empty value.
+    // Only customer slots are emptied by a release.
+    for (const Key& key : keysServedBy({Served::Slot, Served::Unstamped})) {
+        store(key.name, "kept");
+        EXPECT_EQ(release(std::string("&") + key.name), 1) << key.name;
+        EXPECT_EQ(text(key.name), std::string("kept").substr(0, key.kept)) << key.name;
+    }
+
+    // Only a release empties a customer slot: an empty value is refused.
+    store("CTI_PASSWORD", "again");
     EXPECT_EQ(store("CTI_PASSWORD", "").result, -1);
-    EXPECT_EQ(text("CTI_PASSWORD"), "v-CTI_PASSWORD");
+    EXPECT_EQ(text("CTI_PASSWORD"), "again");
 }
 
 }  // namespace
