@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kFieldSize = TRELLIS_LINK_VALUE_SIZE;  // key and value width
 constexpr uint32_t kCodeLength = 9;                       // every normalised code
-constexpr uint32_t kLongestCode = 31;  // what a family or index key takes of a longer value
+constexpr uint32_t kLongestCode = 31;                     // what a family or index key keeps of a value
 
 uint32_t valueLength(const TrellisLinkDataItem& item) { return boundedLength(item.value, kFieldSize); }
 
@@ -114,7 +114,8 @@ void stockOptionCode(Code& code, const char* value, uint32_t) {
         code.assign("", 0);
 }
 
-// The short form among forms (empty ones unused) that a value of this length has, or null.
+// The short form among forms (empty ones unused) that a value of this
+// length has, or null.
 template <size_t N>
 const ShortForm* shortFormOf(const ShortForm (&forms)[N], uint32_t length) {
     for (const ShortForm& form : forms)
@@ -212,15 +213,15 @@ struct Family {
     Slot others;
 };
 const Family kFamilies[] = {
-    {Slot::AllOptCode, {{8, indexCode}}, {"?101", "?201", "?301", "?401"}, true, true,  //
+    {Slot::AllOptCode, {{8, indexCode}}, {"?101", "?201", "?301", "?401"}, true, true,
      Slot::FCode, Slot::None, Slot::OCode},
-    {Slot::AllMOptCode, {}, {"?105", "?205", "?305", "?405"}, true, false,  //
+    {Slot::AllMOptCode, {}, {"?105", "?205", "?305", "?405"}, true, false,
      Slot::KospiMFCode, Slot::KospiMSpCode, Slot::KospiMOCode},
-    {Slot::StarFutAllCode, {}, {"?106", "?206", "?306", "?406"}, true, false,  //
+    {Slot::StarFutAllCode, {}, {"?106", "?206", "?306", "?406"}, true, false,
      Slot::StarFutCode, Slot::StarFutSpCode, Slot::None},
-    {Slot::EuroFutAllCode, {}, {"?107", "?407"}, false, false,  //
+    {Slot::EuroFutAllCode, {}, {"?107", "?407"}, false, false,
      Slot::EuroFutCode, Slot::EuroFutSpCode, Slot::None},
-    {Slot::AllKOptCode, {{4, stockFamilyFutureCode}, {8, stockOptionCode}}, {"2"}, false, true,  //
+    {Slot::AllKOptCode, {{4, stockFamilyFutureCode}, {8, stockOptionCode}}, {"2"}, false, true,
      Slot::KFCode, Slot::None, Slot::KOCode},
 };
 

@@ -18,9 +18,9 @@ namespace trellis {
 // Direction of a special-key request.
 enum class KeyDirection : int32_t { LookUp = 0, Store = 1 };
 
-// Every code slot: one for each SLOT key, in dispatch order. Index is the
-// slot of "INDEX_ALL_FOCODE", which also holds the last normalised futures or
-// options code of the keys that file there.
+// Every code slot: one for each SLOT_KEY of special_keys.def, in dispatch
+// order. Index is the slot of "INDEX_ALL_FOCODE", which also holds the last
+// normalised futures or options code of the keys that file there.
 enum class Slot : uint8_t {
     None,
 #define SLOT_KEY(name, slot, ...) slot,
@@ -32,8 +32,9 @@ enum class Slot : uint8_t {
 // How a code slot behaves besides holding its text.
 enum class SlotKind : uint8_t { Stamped, Unstamped, Customer };
 
-// A code slot's text (NUL-terminated, at most its capacity - 1 bytes) and
-// the tick count of its last store (0 until then).
+// A code slot's text (NUL-terminated, at most its capacity - 1 bytes; room
+// for the largest capacity of the list) and the tick count of its last store
+// (0 until then).
 struct CodeSlot {
     static constexpr uint32_t kMaxCapacity = std::max({
 #define SLOT_KEY(name, slot, handler, capacity, ...) uint32_t{capacity},
