@@ -788,8 +788,9 @@ TEST_F(SpecialKeyTest, ReleaseEmptiesOneCustomerSlotAndKeepsItsStamp) {
         EXPECT_EQ(r.result, 1);
         EXPECT_EQ(valueOf(r.item), "");
         EXPECT_EQ(r.item.stamp, 301u + i);
-        if (i + 1 < customers.size())
+        if (i + 1 < customers.size()) {
             EXPECT_EQ(text(customers[i + 1].name), std::string("v-") + customers[i + 1].name);
+        }
     }
 
     // Only customer slots are emptied by a release.
