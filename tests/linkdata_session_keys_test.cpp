@@ -164,8 +164,14 @@ TEST_F(SessionKeyTest, FlagsAreStoredFromDecimalNumbers) {
             const char* value;
             int32_t flag;
         };
-        for (const Step& s : {Step{"2", 1}, Step{"0", 0}, Step{"-3", 1}, Step{"abc", 0}, Step{" 7x", 1},
-                              Step{"00", 0}, Step{"1", 1}}) {
+        // Leading white space (tab to carriage return and blank), one sign,
+        // then digits up to the first other character.
+        const Step steps[] = {
+            {"2", 1},   {"0", 0},    {"-3", 1},    {"abc", 0},  {" 7x", 1}, {"00", 0},  {"1", 1},
+            {"+1", 1},  {"+0", 0},   {"--1", 0},   {"+-1", 0},  {"0x1", 0}, {"010", 1}, {"000", 0},
+            {"\t1", 1}, {"\r9", 1}, {"\b1", 0},  {"\x0E" "1", 0}, {"x1", 0},
+        };
+        for (const Step& s : steps) {
             EXPECT_EQ(store(c.name, s.value), 0) << s.value;
             EXPECT_EQ((session().*c.is)(), s.flag) << s.value;
             TrellisLinkDataItem item = look(c.name);
@@ -196,7 +202,9 @@ TEST_F(SessionKeyTest, RegisteredPcCharacter) {
         const char* value;
         char stored;
     };
-    for (const Step& s : {Step{"1", '1'}, Step{"0", '0'}, Step{"1", '1'}, Step{"Y", '0'}, Step{"11", '1'}}) {
+    const Step steps[] = {{"1", '1'}, {"0", '0'}, {"1", '1'}, {"Y", '0'},  {"11", '1'},
+                          {"2", '0'}, {"10", '1'}, {" 1", '0'}, {"01", '0'}};
+    for (const Step& s : steps) {
         EXPECT_EQ(store("IS_REGISTERED_PC", s.value), 0) << s.value;
         EXPECT_EQ(*session().field(layout::kRegisteredPcFlag), static_cast<uint8_t>(s.stored)) << s.value;
         TrellisLinkDataItem item = look("IS_REGISTERED_PC");

@@ -1,6 +1,7 @@
 #include "linkdata/special_keys.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "common/fields.h"
 
@@ -8,7 +9,8 @@ namespace trellis {
 namespace {
 
 constexpr uint32_t kFieldSize = TRELLIS_LINK_VALUE_SIZE;  // key and value width
-constexpr uint32_t kDefaultCapacity = 32;
+constexpr uint32_t kCodeLength = 9;                       // every normalised code
+constexpr uint32_t kLongestCode = 31;                     // what a family or index key keeps of a value
 
 uint32_t valueLength(const TrellisLinkDataItem& item) { return boundedLength(item.value, kFieldSize); }
 
@@ -26,9 +28,22 @@ void setKey(TrellisLinkDataItem& item, const char* name) {
     std::memcpy(item.key + 1, name, boundedLength(name, kFieldSize - 2));
 }
 
-bool startsWith(const char* text, uint32_t length, const char* prefix) {
-    uint32_t n = static_cast<uint32_t>(std::strlen(prefix));
-    return length >= n && std::memcmp(text, prefix, n) == 0;
+// Whether text begins as pattern says: "?" stands for any one character,
+// every other character for itself.
+bool beginsWith(const char* text, uint32_t length, const char* pattern) {
+    const uint32_t n = static_cast<uint32_t>(std::strlen(pattern));
+    if (length < n) return false;
+    for (uint32_t i = 0; i < n; ++i)
+        if (pattern[i] != '?' && pattern[i] != text[i]) return false;
+    return true;
+}
+
+// Whether text begins as one of the patterns says (a null ends the list).
+template <size_t N>
+bool beginsWithAny(const char* text, uint32_t length, const char* const (&patterns)[N]) {
+    for (const char* pattern : patterns)
+        if (pattern != nullptr && beginsWith(text, length, pattern)) return true;
+    return false;
 }
 
 // Whether text read as a decimal integer (leading blanks, a sign, digits up
@@ -67,17 +82,30 @@ struct Code {
         length += n;
     }
     bool endsWith000() const { return length >= 3 && std::memcmp(text + length - 3, "000", 3) == 0; }
-    // The three-character product number at positions 1 to 3.
-    bool productIn(const char* const* products, size_t count) const {
-        for (size_t i = 0; i < count; ++i)
-            if (length >= 4 && std::memcmp(text + 1, products[i], 3) == 0) return true;
-        return false;
-    }
 };
 
-// The stock derivatives option rule: "5..." -> "22" + last seven, "6..." ->
-// "23" + last seven, anything else -> empty.
-void stockOptionCode(Code& code, const char* value) {
+// ---- short forms of codes
+
+// A short form: a value of exactly `length` characters is widened to a code.
+struct ShortForm {
+    uint32_t length;
+    void (*widen)(Code& code, const char* value, uint32_t length);
+};
+
+// Index futures and options: "K" + value.
+void indexCode(Code& code, const char* value, uint32_t length) { code.compose("K", value, length, ""); }
+
+// Stock futures: "21" + value + "000".
+void stockFutureCode(Code& code, const char* value, uint32_t length) { code.compose("21", value, length, "000"); }
+
+// As stockFutureCode for a value that begins with "2"; any other stays empty.
+void stockFamilyFutureCode(Code& code, const char* value, uint32_t length) {
+    if (value[0] == '2') stockFutureCode(code, value, length);
+}
+
+// Stock options: "5..." -> "22" + last seven, "6..." -> "23" + last seven,
+// anything else -> empty.
+void stockOptionCode(Code& code, const char* value, uint32_t) {
     if (value[0] == '5')
         code.compose("22", value + 1, 7, "");
     else if (value[0] == '6')
@@ -86,16 +114,126 @@ void stockOptionCode(Code& code, const char* value) {
         code.assign("", 0);
 }
 
-// The customer slots, in the order a release compares them.
-const struct {
-    const char* name;
-    Slot slot;
-} kCustomerSlots[] = {
-    {"CTI_ACCOUNT", Slot::CtiAccount},       {"CTI_PASSWORD", Slot::CtiPassword},
-    {"CTI_USER_LEVEL", Slot::CtiUserLevel},  {"CTI_CUST_IDENT", Slot::CtiCustIdent},
-    {"CTI_CUST_NAME", Slot::CtiCustName},    {"CTI_JOB_GUBUN", Slot::CtiJobGubun},
-    {"CTI_BRANCH_NO", Slot::CtiBranchNo},    {"CTI_CUST_PHONE_NUM", Slot::CtiCustPhoneNum},
+// The short form among forms (empty ones unused) that a value of this
+// length has, or null.
+template <size_t N>
+const ShortForm* shortFormOf(const ShortForm (&forms)[N], uint32_t length) {
+    for (const ShortForm& form : forms)
+        if (form.widen != nullptr && form.length == length) return &form;
+    return nullptr;
+}
+
+// A family or index code: the value widened when it has a short form, else
+// the value as it is, cut to 31 characters.
+template <size_t N>
+void formCode(Code& code, const TrellisLinkDataItem& item, const ShortForm (&forms)[N]) {
+    const uint32_t n = valueLength(item);
+    if (const ShortForm* form = shortFormOf(forms, n))
+        form->widen(code, item.value, n);
+    else
+        code.assign(item.value, n < kLongestCode ? n : kLongestCode);
+}
+
+// ---- the slots, made from the key list
+
+struct SlotInfo {
+    const char* name;  // the key's name
+    uint32_t capacity;
+    SlotKind kind;
+    const char* initial;
 };
+
+constexpr SlotInfo kSlots[] = {
+    {"", 1, SlotKind::Stamped, ""},  // Slot::None, never filled
+#define SLOT_KEY(name, slot, handler, capacity, kind, initial) {name, capacity, SlotKind::kind, initial},
+#define FIELD_KEY(...)
+#include "linkdata/special_keys.def"
+};
+static_assert(std::size(kSlots) == static_cast<size_t>(Slot::Count), "one slot for each SLOT key");
+
+const SlotInfo& info(Slot s) { return kSlots[static_cast<size_t>(s)]; }
+bool stamped(Slot s) { return info(s).kind != SlotKind::Unstamped; }
+
+// ---- what sets the code keys apart
+
+// The rule among rules that belongs to the slot, or null.
+template <typename Rule, size_t N>
+const Rule* ruleOf(const Rule (&rules)[N], Slot s) {
+    for (const Rule& rule : rules)
+        if (rule.slot == s) return &rule;
+    return nullptr;
+}
+
+// Checked code keys: a store is taken for a nine-character value that begins
+// as the pattern says; "STAR_FUT_SP_CODE" renews its stamp before the check,
+// so a refused store renews it too.
+struct CheckedCode {
+    Slot slot;
+    const char* pattern;
+    bool stampFirst;
+};
+const CheckedCode kCheckedCodes[] = {
+    {Slot::StarFutCode, "K106", false},
+    {Slot::StarFutSpCode, "K406", true},
+    {Slot::EuroFutCode, "?1", false},
+    {Slot::EuroFutSpCode, "?4", false},
+};
+
+// Narrow code keys: a store empties the key's slot and its family slot, puts
+// the code of a short form in the caller's value, and takes a nine-character
+// value that begins with one of the prefixes into both slots (and the index
+// slot).
+struct NarrowCode {
+    Slot slot;
+    Slot family;
+    bool toIndex;
+    ShortForm shortForm;
+    const char* prefixes[2];
+};
+const NarrowCode kNarrowCodes[] = {
+    {Slot::FCode, Slot::AllOptCode, true, {8, indexCode}, {"K101"}},
+    {Slot::OCode, Slot::AllOptCode, true, {8, indexCode}, {"K201", "K301"}},
+    {Slot::KFCode, Slot::AllKOptCode, false, {4, stockFutureCode}, {"21"}},
+    {Slot::KOCode, Slot::AllKOptCode, false, {8, stockOptionCode}, {"22", "23"}},
+};
+
+// Family keys: a nine-character code that begins as one of the family's
+// patterns says is filed under its narrower key, then in the family key's
+// own slot (and the index slot). The narrower key goes by the ending "000"
+// (futures, else others) or by the second character ("1" futures, "4"
+// spreads, else others); None files under no narrower key.
+struct Family {
+    Slot slot;
+    ShortForm shortForms[2];
+    const char* patterns[4];
+    bool toIndex;
+    bool byEnding;
+    Slot futures;
+    Slot spreads;
+    Slot others;
+};
+const Family kFamilies[] = {
+    {Slot::AllOptCode, {{8, indexCode}}, {"?101", "?201", "?301", "?401"}, true, true,
+     Slot::FCode, Slot::None, Slot::OCode},
+    {Slot::AllMOptCode, {}, {"?105", "?205", "?305", "?405"}, true, false,
+     Slot::KospiMFCode, Slot::KospiMSpCode, Slot::KospiMOCode},
+    {Slot::StarFutAllCode, {}, {"?106", "?206", "?306", "?406"}, true, false,
+     Slot::StarFutCode, Slot::StarFutSpCode, Slot::None},
+    {Slot::EuroFutAllCode, {}, {"?107", "?407"}, false, false,
+     Slot::EuroFutCode, Slot::EuroFutSpCode, Slot::None},
+    {Slot::AllKOptCode, {{4, stockFamilyFutureCode}, {8, stockOptionCode}}, {"2"}, false, true,
+     Slot::KFCode, Slot::None, Slot::KOCode},
+};
+
+Slot narrowerOf(const Family& family, const Code& code) {
+    if (family.byEnding) return code.endsWith000() ? family.futures : family.others;
+    if (code.text[1] == '1') return family.futures;
+    if (code.text[1] == '4') return family.spreads;
+    return family.others;
+}
+
+// "INDEX_ALL_FOCODE" takes the index futures and options short form.
+const ShortForm kIndexShortForms[] = {{8, indexCode}};
 
 // Which slots a code of each item type goes to (besides the index slot).
 const struct {
@@ -112,12 +250,6 @@ const struct {
     {'a', Slot::KospiMFCode, Slot::AllMOptCode},  {'c', Slot::KospiMSpCode, Slot::None},
     {'d', Slot::KospiMOCode, Slot::AllMOptCode},  {'m', Slot::Krx300FCode, Slot::None},
     {'n', Slot::Krx300SpCode, Slot::None},        {'o', Slot::StarOptCode, Slot::None},
-};
-
-// The slot and name of a narrower key a family code is filed under.
-struct Narrower {
-    Slot slot;
-    const char* name;
 };
 
 }  // namespace
@@ -159,112 +291,18 @@ int32_t SpecialKeys::sessionFlag(Slot, TrellisLinkDataItem& item, KeyDirection d
     return 1;
 }
 
-using K = SpecialKeys;
+// ---- the dispatch table, made from the key list
 
-// The special keys in dispatch order. Plain slot keys share one handler.
 const SpecialKeys::Entry SpecialKeys::kTable[SpecialKeys::kKeyCount] = {
-    {"INDEX_ALL_FOCODE", &K::indexAllFoCode, Slot::Index},
-    {"ITEM_CODE", &K::itemCode, Slot::ItemCode},
-    {"ALL_OPTCODE", &K::allOptCode, Slot::AllOptCode},
-    {"ALL_MOPTCODE", &K::allMOptCode, Slot::AllMOptCode},
-    {"STAR_FUT_ALL_CODE", &K::starFutAllCode, Slot::StarFutAllCode},
-    {"EURO_FUT_ALL_CODE", &K::euroFutAllCode, Slot::EuroFutAllCode},
-    {"FCODE", &K::futuresOrOption, Slot::FCode},
-    {"OCODE", &K::futuresOrOption, Slot::OCode},
-    {"KCODE", &K::plainSlot, Slot::KCode},
-    {"KCODE_KQ", &K::plainSlot, Slot::KCodeKq},
-    {"ACCOUNT", &K::account, Slot::None},
-    {"EMPLOYEE_NO", &K::sessionField<&Session::SetEmployeeNum, &Session::GetEmployeeNum>, Slot::None},
-    {"USER_NO", &K::sessionField<&Session::SetEmployeeNum, &Session::GetEmployeeNum>, Slot::None},
-    {"PASSWORD", &K::sessionField<&Session::SetUserPassword, &Session::GetUserPassword>, Slot::None},
-    {"HASH_PASSWORD", &K::sessionReadOnly<&Session::GetHashUserPassword>, Slot::None},
-    {"BRANCH_NAME", &K::sessionField<&Session::SetHostIP, &Session::GetHostIP>, Slot::None},
-    {"USER_NAME", &K::sessionField<&Session::SetUserIDName, &Session::GetUserIDName>, Slot::None},
-    {"ORDER_PASSWORD", &K::sessionField<&Session::SetOrderPassword, &Session::GetOrderPassword>, Slot::None},
-    {"ORDER_HASH_PASSWORD", &K::sessionReadOnly<&Session::GetHashOrderPassword>, Slot::None},
-    {"HTS_ID", &K::sessionField<&Session::SetHtsID, &Session::GetHtsID>, Slot::None},
-    {"BRANCH_PROXY", &K::sessionField<&Session::SetOperTeamCode, &Session::GetOperTeamCode>, Slot::None},
-    {"SAVE_PASS", &K::plainSlot, Slot::SavePass},
-    {"BP_DATE", &K::sessionField<&Session::SetHostDate, &Session::GetHostDate>, Slot::None},
-    {"BP_TIME", &K::plainSlot, Slot::BpTime},
-    {"BP_TIME2", &K::sessionField<&Session::SetHostTime, &Session::GetHostTime>, Slot::None},
-    {"PC_TIME", &K::plainSlot, Slot::PcTime},
-    {"CTI_ACCOUNT", &K::plainSlot, Slot::CtiAccount},
-    {"CTI_PASSWORD", &K::plainSlot, Slot::CtiPassword},
-    {"BP_CURR_DATE", &K::sessionField<&Session::SetHostDate, &Session::GetHostDate>, Slot::None},
-    {"BP_CURR_TIME", &K::currentHostTime, Slot::None},
-    {"PC_CURR_DATE", &K::plainSlot, Slot::PcCurrDate},
-    {"PC_CURR_TIME", &K::plainSlot, Slot::PcCurrTime},
-    {"DEPT_CODE", &K::sessionField<&Session::SetTeamCode, &Session::GetTeamCode>, Slot::None},
-    {"TERM_ID", &K::sessionField<&Session::SetTermID, &Session::GetTermID>, Slot::None},
-    {"CO_NO", &K::plainSlot, Slot::CoNo},
-    {"TR_BANK", &K::plainSlot, Slot::TrBank},
-    {"USER_GROUP", &K::sessionField<&Session::SetUserGroup, &Session::GetUserGroup>, Slot::None},
-    {"TERM_POSITION", &K::sessionField<&Session::SetTeamPosition, &Session::GetTeamPosition>, Slot::None},
-    {"TERM_TEAM_CODE", &K::sessionField<&Session::SetTermTeamCode, &Session::GetTermTeamCode>, Slot::None},
-    {"USER_TYPE", &K::notServed, Slot::None},
-    {"AUTO_JUMUN", &K::notServed, Slot::None},
-    {"JUMIN_NUM", &K::sessionField<&Session::SetJuminNum, &Session::GetJuminNum>, Slot::None},
-    {"LOGIN_LAST_DATE", &K::sessionSizedField<&Session::SetLastLoginDate, &Session::GetLastLoginDate>, Slot::None},
-    {"LOGIN_LAST_TIME", &K::sessionSizedField<&Session::SetLastLoginTime, &Session::GetLastLoginTime>, Slot::None},
-    {"LOGIN_OVERSEA_STATUS", &K::overseaLoginStatus, Slot::None},
-    {"IS_REGISTERED_PC", &K::registeredPc, Slot::None},
-    {"ORDER_PRICE", &K::plainSlot, Slot::OrderPrice},
-    {"ORDER_QUANTITY", &K::plainSlot, Slot::OrderQuantity},
-    {"ORDER_TYPE", &K::plainSlot, Slot::OrderType},
-    {"PRINT_CURR_PAGE", &K::plainSlot, Slot::PrintCurrPage},
-    {"OTCBB_CODE", &K::plainSlot, Slot::OtcbbCode},
-    {"KFCODE", &K::kfCode, Slot::KFCode},
-    {"KOCODE", &K::koCode, Slot::KOCode},
-    {"ALL_KOPTCODE", &K::allKOptCode, Slot::AllKOptCode},
-    {"FUTSP_CODE", &K::plainSlot, Slot::FutSpCode},
-    {"KFUTSP_CODE", &K::plainSlot, Slot::KFutSpCode},
-    {"KOPTSP_CODE", &K::plainSlot, Slot::KOptSpCode},
-    {"SOPT_OPTION_CODE", &K::plainSlot, Slot::SoptOptionCode},
-    {"OVER_CODE", &K::plainSlot, Slot::OverCode},
-    {"OVER_JISU", &K::plainSlot, Slot::OverJisu},
-    {"OVER_DR", &K::plainSlot, Slot::OverDr},
-    {"IS_HTS", &K::sessionFlag<&Session::SetHTS, &Session::IsHTS>, Slot::None},
-    {"NAV_ITEM_NAME", &K::plainSlot, Slot::NavItemName},
-    {"IS_SMART", &K::sessionFlag<&Session::SetSMART, &Session::IsSMART>, Slot::None},
-    {"STAR_FUT_CODE", &K::starFutCode, Slot::StarFutCode},
-    {"STAR_FUT_SP_CODE", &K::starFutSpCode, Slot::StarFutSpCode},
-    {"STAR_OPT_CODE", &K::plainSlot, Slot::StarOptCode},
-    {"EURO_FUT_CODE", &K::euroFutCode, Slot::EuroFutCode},
-    {"EURO_FUT_SP_CODE", &K::euroFutSpCode, Slot::EuroFutSpCode},
-    {"ELW_CODE", &K::elwCode, Slot::ElwCode},
-    {"SFUTURE_CODE", &K::plainSlot, Slot::SFutureCode},
-    {"SFUTURESP_CODE", &K::plainSlot, Slot::SFutureSpCode},
-    {"ITEM_CODE_SFUTURE", &K::plainSlot, Slot::ItemCodeSFuture},
-    {"CTI_USER_LEVEL", &K::plainSlot, Slot::CtiUserLevel},
-    {"CTI_CUST_IDENT", &K::plainSlot, Slot::CtiCustIdent},
-    {"CTI_CUST_NAME", &K::plainSlot, Slot::CtiCustName},
-    {"CTI_JOB_GUBUN", &K::plainSlot, Slot::CtiJobGubun},
-    {"CTI_BRANCH_NO", &K::plainSlot, Slot::CtiBranchNo},
-    {"CTI_CUST_PHONE_NUM", &K::plainSlot, Slot::CtiCustPhoneNum},
-    {"TX_FEE_TYPE", &K::plainSlot, Slot::TxFeeType},
-    {"YRD_ITEM_CODE", &K::plainSlot, Slot::YrdItemCode},
-    {"YRD_INDEX", &K::plainSlot, Slot::YrdIndex},
-    {"YRD_ELW", &K::plainSlot, Slot::YrdElw},
-    {"VKOSPI_FCODE", &K::plainSlot, Slot::VkospiFCode},
-    {"VKOSPI_SPCODE", &K::plainSlot, Slot::VkospiSpCode},
-    {"SECTOR_FCODE", &K::plainSlot, Slot::SectorFCode},
-    {"SECTOR_SPCODE", &K::plainSlot, Slot::SectorSpCode},
-    {"KRX300_FCODE", &K::plainSlot, Slot::Krx300FCode},
-    {"KRX300_SPCODE", &K::plainSlot, Slot::Krx300SpCode},
-    {"KOSPI_MFCODE", &K::plainSlot, Slot::KospiMFCode},
-    {"KOSPI_MOCODE", &K::plainSlot, Slot::KospiMOCode},
-    {"KOSPI_MSPCODE", &K::plainSlot, Slot::KospiMSpCode},
-    {"KONEX_CODE", &K::plainSlot, Slot::KonexCode},
+#define SLOT_KEY(name, slot, handler, ...) {name, &SpecialKeys::handler, Slot::slot},
+#define FIELD_KEY(name, ...) {name, &SpecialKeys::__VA_ARGS__, Slot::None},
+#include "linkdata/special_keys.def"
 };
 
 SpecialKeys::SpecialKeys(Platform& platform, Session& session, Accounts& accounts)
     : platform_(platform), session_(session), accounts_(accounts) {
-    for (Slot s : {Slot::SavePass, Slot::OrderPrice, Slot::OrderQuantity, Slot::OrderType}) at(s).capacity = 16;
-    at(Slot::TxFeeType).capacity = 2;
-    at(Slot::NavItemName).capacity = CodeSlot::kMaxCapacity;
-    at(Slot::NavItemName).hasStamp = false;
-    std::memcpy(at(Slot::CoNo).text, "012", 3);
+    for (size_t i = 0; i < std::size(kSlots); ++i)
+        std::memcpy(slots_[i].text, kSlots[i].initial, std::strlen(kSlots[i].initial));
 }
 
 const SpecialKeys::Entry* SpecialKeys::table(uint32_t& count) {
@@ -330,14 +368,10 @@ int32_t SpecialKeys::handle(TrellisLinkDataItem& item, KeyDirection dir) {
 }
 
 bool SpecialKeys::releaseCustomerSlot(const char* name, uint32_t bound) {
-    uint32_t length = boundedLength(name, bound);
-    for (const auto& c : kCustomerSlots) {
-        if (std::strlen(c.name) == length && std::memcmp(c.name, name, length) == 0) {
-            std::memset(at(c.slot).text, 0, at(c.slot).capacity);
-            return true;
-        }
-    }
-    return false;
+    const Entry* e = find(name, bound);
+    if (e == nullptr || info(e->slot).kind != SlotKind::Customer) return false;
+    std::memset(at(e->slot).text, 0, info(e->slot).capacity);
+    return true;
 }
 
 // ---- slot helpers
@@ -345,17 +379,17 @@ bool SpecialKeys::releaseCustomerSlot(const char* name, uint32_t bound) {
 void SpecialKeys::clear(Slot s) { std::memset(at(s).text, 0, CodeSlot::kMaxCapacity); }
 
 void SpecialKeys::fill(Slot s, const char* text, uint32_t length, uint32_t stamp) {
-    CodeSlot& slot = at(s);
     clear(s);
-    if (length > slot.capacity - 1) length = slot.capacity - 1;
-    std::memcpy(slot.text, text, length);
-    if (slot.hasStamp) slot.stamp = stamp;
+    const uint32_t capacity = info(s).capacity;
+    if (length > capacity - 1) length = capacity - 1;
+    std::memcpy(at(s).text, text, length);
+    if (stamped(s)) at(s).stamp = stamp;
 }
 
 int32_t SpecialKeys::readSlot(Slot s, TrellisLinkDataItem& item) {
     const CodeSlot& slot = at(s);
-    if (slot.hasStamp) item.stamp = slot.stamp;
-    setValue(item, slot.text, boundedLength(slot.text, slot.capacity));
+    if (stamped(s)) item.stamp = slot.stamp;
+    setValue(item, slot.text, boundedLength(slot.text, info(s).capacity));
     return 1;
 }
 
@@ -387,36 +421,6 @@ int32_t SpecialKeys::itemCode(Slot s, TrellisLinkDataItem& item, KeyDirection di
     return storeSlot(s, item);
 }
 
-int32_t SpecialKeys::starFutCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    uint32_t n = valueLength(item);
-    if (n != 9 || !startsWith(item.value, n, "K106")) return 0;
-    return storeSlot(s, item);
-}
-
-int32_t SpecialKeys::starFutSpCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    // The stamp is renewed before the check: a refused store still renews it.
-    uint32_t now = platform_.tickCount();
-    at(s).stamp = now;
-    uint32_t n = valueLength(item);
-    if (n != 9 || !startsWith(item.value, n, "K406")) return 0;
-    fill(s, item.value, n, now);
-    return 1;
-}
-
-int32_t SpecialKeys::euroFutCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    if (valueLength(item) != 9 || item.value[1] != '1') return 0;
-    return storeSlot(s, item);
-}
-
-int32_t SpecialKeys::euroFutSpCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    if (valueLength(item) != 9 || item.value[1] != '4') return 0;
-    return storeSlot(s, item);
-}
-
 int32_t SpecialKeys::elwCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
     if (dir == KeyDirection::LookUp) return readSlot(s, item);
     // Read as a signed character: bytes of 0x80 and above are below "5".
@@ -424,169 +428,59 @@ int32_t SpecialKeys::elwCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir
     return storeSlot(s, item);
 }
 
-// ---- futures and options
-
-int32_t SpecialKeys::futuresOrOption(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
+int32_t SpecialKeys::checkedCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
     if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    clear(s);
-    clear(Slot::AllOptCode);
-    uint32_t now = platform_.tickCount();
-
-    uint32_t n = valueLength(item);
-    if (n == 8) {
-        Code code;
-        code.compose("K", item.value, n, "");
-        setValue(item, code.text, code.length);
-        n = code.length;
-    }
-    bool accepted = n == 9 && (s == Slot::FCode ? startsWith(item.value, n, "K101")
-                                                : startsWith(item.value, n, "K201") ||
-                                                      startsWith(item.value, n, "K301"));
-    if (!accepted) return 0;
+    const CheckedCode* rule = ruleOf(kCheckedCodes, s);
+    if (rule == nullptr) return 0;
+    const uint32_t now = platform_.tickCount();
+    if (rule->stampFirst) at(s).stamp = now;
+    const uint32_t n = valueLength(item);
+    if (n != kCodeLength || !beginsWith(item.value, n, rule->pattern)) return 0;
     fill(s, item.value, n, now);
-    fill(Slot::AllOptCode, item.value, n, now);
-    fill(Slot::Index, item.value, n, now);
     return 1;
 }
 
-// The family codes: which products a family takes and where its codes go.
-struct SpecialKeys::Family {
-    const char* const* products;
-    size_t productCount;
-    bool eightGetsK;  // an eight-character value becomes "K" + value
-    bool toIndex;     // the code also goes into the index slot
-    Narrower (*narrower)(const Code& code);
-};
+// ---- futures, options and stock derivatives codes
 
-namespace {
+int32_t SpecialKeys::narrowCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
+    if (dir == KeyDirection::LookUp) return readSlot(s, item);
+    const NarrowCode* rule = ruleOf(kNarrowCodes, s);
+    if (rule == nullptr) return 0;
+    clear(s);
+    clear(rule->family);
+    const uint32_t now = platform_.tickCount();
 
-const char* const kAllOptProducts[] = {"101", "201", "301", "401"};
-const char* const kAllMOptProducts[] = {"105", "205", "305", "405"};
-const char* const kStarProducts[] = {"106", "206", "306", "406"};
-const char* const kEuroProducts[] = {"107", "407"};
-
-Narrower allOptNarrower(const Code& code) {
-    return code.endsWith000() ? Narrower{Slot::FCode, "FCODE"} : Narrower{Slot::OCode, "OCODE"};
-}
-Narrower allMOptNarrower(const Code& code) {
-    if (code.text[1] == '1') return {Slot::KospiMFCode, "KOSPI_MFCODE"};
-    if (code.text[1] == '4') return {Slot::KospiMSpCode, "KOSPI_MSPCODE"};
-    return {Slot::KospiMOCode, "KOSPI_MOCODE"};
-}
-Narrower starNarrower(const Code& code) {
-    if (code.text[1] == '1') return {Slot::StarFutCode, "STAR_FUT_CODE"};
-    if (code.text[1] == '4') return {Slot::StarFutSpCode, "STAR_FUT_SP_CODE"};
-    return {Slot::None, nullptr};  // options of the family have no narrower key
-}
-Narrower euroNarrower(const Code& code) {
-    if (code.text[1] == '1') return {Slot::EuroFutCode, "EURO_FUT_CODE"};
-    return {Slot::EuroFutSpCode, "EURO_FUT_SP_CODE"};
-}
-
-}  // namespace
-
-const SpecialKeys::Family SpecialKeys::kAllOpt{kAllOptProducts, 4, true, true, allOptNarrower};
-const SpecialKeys::Family SpecialKeys::kAllMOpt{kAllMOptProducts, 4, false, true, allMOptNarrower};
-const SpecialKeys::Family SpecialKeys::kStar{kStarProducts, 4, false, true, starNarrower};
-const SpecialKeys::Family SpecialKeys::kEuro{kEuroProducts, 2, false, false, euroNarrower};
-
-int32_t SpecialKeys::fileFamily(const Family& family, Slot own, TrellisLinkDataItem& item) {
     uint32_t n = valueLength(item);
+    if (n == rule->shortForm.length) {
+        Code code;
+        rule->shortForm.widen(code, item.value, n);
+        setValue(item, code.text, code.length);
+        n = code.length;
+    }
+    if (n != kCodeLength || !beginsWithAny(item.value, n, rule->prefixes)) return 0;
+    fill(s, item.value, n, now);
+    fill(rule->family, item.value, n, now);
+    if (rule->toIndex) fill(Slot::Index, item.value, n, now);
+    return 1;
+}
+
+int32_t SpecialKeys::familyCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
+    if (dir == KeyDirection::LookUp) return readSlot(s, item);
+    const Family* family = ruleOf(kFamilies, s);
+    if (family == nullptr) return 0;
     Code code;
-    if (family.eightGetsK && n == 8)
-        code.compose("K", item.value, n, "");
-    else
-        code.assign(item.value, n < kDefaultCapacity - 1 ? n : kDefaultCapacity - 1);
-    if (code.length != 9 || !code.productIn(family.products, family.productCount)) return 0;
+    formCode(code, item, family->shortForms);
+    if (code.length != kCodeLength || !beginsWithAny(code.text, code.length, family->patterns)) return 0;
 
-    uint32_t now = platform_.tickCount();
-    Narrower narrower = family.narrower(code);
-    if (narrower.name != nullptr) {
-        fill(narrower.slot, code.text, code.length, now);
-        setKey(item, narrower.name);
+    const uint32_t now = platform_.tickCount();
+    const Slot narrower = narrowerOf(*family, code);
+    if (narrower != Slot::None) {
+        fill(narrower, code.text, code.length, now);
+        setKey(item, info(narrower).name);
     }
-    setValue(item, code.text, code.length);
-    fill(own, code.text, code.length, now);
-    if (family.toIndex) fill(Slot::Index, code.text, code.length, now);
-    return 1;
-}
-
-int32_t SpecialKeys::allOptCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    return dir == KeyDirection::Store ? fileFamily(kAllOpt, s, item) : readSlot(s, item);
-}
-
-int32_t SpecialKeys::allMOptCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    return dir == KeyDirection::Store ? fileFamily(kAllMOpt, s, item) : readSlot(s, item);
-}
-
-int32_t SpecialKeys::starFutAllCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    return dir == KeyDirection::Store ? fileFamily(kStar, s, item) : readSlot(s, item);
-}
-
-int32_t SpecialKeys::euroFutAllCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    return dir == KeyDirection::Store ? fileFamily(kEuro, s, item) : readSlot(s, item);
-}
-
-// ---- stock derivatives
-
-int32_t SpecialKeys::kfCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    clear(s);
-    clear(Slot::AllKOptCode);
-    uint32_t now = platform_.tickCount();
-
-    uint32_t n = valueLength(item);
-    if (n == 4) {
-        Code code;
-        code.compose("21", item.value, n, "000");
-        setValue(item, code.text, code.length);
-        n = code.length;
-    }
-    if (n != 9 || !startsWith(item.value, n, "21")) return 0;
-    fill(s, item.value, n, now);
-    fill(Slot::AllKOptCode, item.value, n, now);
-    return 1;
-}
-
-int32_t SpecialKeys::koCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    clear(s);
-    clear(Slot::AllKOptCode);
-    uint32_t now = platform_.tickCount();
-
-    uint32_t n = valueLength(item);
-    if (n == 8) {
-        Code code;
-        stockOptionCode(code, item.value);
-        setValue(item, code.text, code.length);
-        n = code.length;
-    }
-    if (n != 9 || !(startsWith(item.value, n, "22") || startsWith(item.value, n, "23"))) return 0;
-    fill(s, item.value, n, now);
-    fill(Slot::AllKOptCode, item.value, n, now);
-    return 1;
-}
-
-int32_t SpecialKeys::allKOptCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
-    if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    uint32_t now = platform_.tickCount();
-
-    uint32_t n = valueLength(item);
-    Code code;
-    if (n == 4) {
-        if (item.value[0] == '2') code.compose("21", item.value, n, "000");
-    } else if (n == 8) {
-        stockOptionCode(code, item.value);
-    } else {
-        code.assign(item.value, n);
-    }
-    if (code.length != 9 || code.text[0] != '2') return 0;
-
-    Narrower narrower = code.endsWith000() ? Narrower{Slot::KFCode, "KFCODE"} : Narrower{Slot::KOCode, "KOCODE"};
-    fill(narrower.slot, code.text, code.length, now);
-    setKey(item, narrower.name);
     setValue(item, code.text, code.length);
     fill(s, code.text, code.length, now);
+    if (family->toIndex) fill(Slot::Index, code.text, code.length, now);
     return 1;
 }
 
@@ -594,14 +488,10 @@ int32_t SpecialKeys::allKOptCode(Slot s, TrellisLinkDataItem& item, KeyDirection
 
 int32_t SpecialKeys::indexAllFoCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir) {
     if (dir == KeyDirection::LookUp) return readSlot(s, item);
-    uint32_t now = platform_.tickCount();
+    const uint32_t now = platform_.tickCount();
 
-    uint32_t n = valueLength(item);
     Code code;
-    if (n == 8)
-        code.compose("K", item.value, n, "");
-    else
-        code.assign(item.value, n < kDefaultCapacity - 1 ? n : kDefaultCapacity - 1);
+    formCode(code, item, kIndexShortForms);
     setValue(item, code.text, code.length);
     fill(s, code.text, code.length, now);
 

@@ -5,6 +5,7 @@
 // session fields and the account list through their accessors.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "accounts/accounts.h"
@@ -17,85 +18,31 @@ namespace trellis {
 // Direction of a special-key request.
 enum class KeyDirection : int32_t { LookUp = 0, Store = 1 };
 
-// Every code slot. Each slot key has a slot of its own; Index is the slot of
-// the last normalised futures or options code, read by "INDEX_ALL_FOCODE".
+// Every code slot: one for each SLOT_KEY of special_keys.def, in dispatch
+// order. Index is the slot of "INDEX_ALL_FOCODE", which also holds the last
+// normalised futures or options code of the keys that file there.
 enum class Slot : uint8_t {
     None,
-    Index,
-    ItemCode,
-    AllOptCode,
-    AllMOptCode,
-    StarFutAllCode,
-    EuroFutAllCode,
-    FCode,
-    OCode,
-    KCode,
-    KCodeKq,
-    SavePass,
-    BpTime,
-    PcTime,
-    CtiAccount,
-    CtiPassword,
-    PcCurrDate,
-    PcCurrTime,
-    CoNo,
-    TrBank,
-    OrderPrice,
-    OrderQuantity,
-    OrderType,
-    PrintCurrPage,
-    OtcbbCode,
-    KFCode,
-    KOCode,
-    AllKOptCode,
-    FutSpCode,
-    KFutSpCode,
-    KOptSpCode,
-    SoptOptionCode,
-    OverCode,
-    OverJisu,
-    OverDr,
-    NavItemName,
-    StarFutCode,
-    StarFutSpCode,
-    StarOptCode,
-    EuroFutCode,
-    EuroFutSpCode,
-    ElwCode,
-    SFutureCode,
-    SFutureSpCode,
-    ItemCodeSFuture,
-    CtiUserLevel,
-    CtiCustIdent,
-    CtiCustName,
-    CtiJobGubun,
-    CtiBranchNo,
-    CtiCustPhoneNum,
-    TxFeeType,
-    YrdItemCode,
-    YrdIndex,
-    YrdElw,
-    VkospiFCode,
-    VkospiSpCode,
-    SectorFCode,
-    SectorSpCode,
-    Krx300FCode,
-    Krx300SpCode,
-    KospiMFCode,
-    KospiMOCode,
-    KospiMSpCode,
-    KonexCode,
+#define SLOT_KEY(name, slot, ...) slot,
+#define FIELD_KEY(...)
+#include "linkdata/special_keys.def"
     Count
 };
 
-// A fixed text slot: a NUL-terminated text of at most capacity - 1 bytes and
-// the tick count of its last store (0 until then).
+// How a code slot behaves besides holding its text.
+enum class SlotKind : uint8_t { Stamped, Unstamped, Customer };
+
+// A code slot's text (NUL-terminated, at most its capacity - 1 bytes; room
+// for the largest capacity of the list) and the tick count of its last store
+// (0 until then).
 struct CodeSlot {
-    static constexpr uint32_t kMaxCapacity = 101;
+    static constexpr uint32_t kMaxCapacity = std::max({
+#define SLOT_KEY(name, slot, handler, capacity, ...) uint32_t{capacity},
+#define FIELD_KEY(...)
+#include "linkdata/special_keys.def"
+    });
     char text[kMaxCapacity] = {};
-    uint32_t capacity = 32;
     uint32_t stamp = 0;
-    bool hasStamp = true;
 };
 
 class SpecialKeys {
@@ -132,7 +79,11 @@ public:
     const CodeSlot& slot(Slot s) const { return slots_[static_cast<size_t>(s)]; }
 
 private:
-    static constexpr uint32_t kKeyCount = 93;
+    static constexpr uint32_t kKeyCount = 0
+#define SLOT_KEY(...) +1
+#define FIELD_KEY(...) +1
+#include "linkdata/special_keys.def"
+        ;
     static const Entry kTable[kKeyCount];
 
     CodeSlot& at(Slot s) { return slots_[static_cast<size_t>(s)]; }
@@ -147,28 +98,19 @@ private:
     char itemType(const char* code);
     bool stockExists(const char* code);
 
-    // Handlers: plain slot keys, checked slot keys and families.
+    // Handlers of the code slots.
     int32_t plainSlot(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
     int32_t notServed(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
     int32_t itemCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t starFutCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t starFutSpCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t euroFutCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t euroFutSpCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
     int32_t elwCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t futuresOrOption(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t allOptCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t allMOptCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t starFutAllCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t euroFutAllCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t kfCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t koCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-    int32_t allKOptCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    // A nine-character code that must begin in a given way.
+    int32_t checkedCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    // A futures, options or stock derivatives code, kept with its family
+    // slot (and the index slot).
+    int32_t narrowCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
+    // A code of a family, filed under the narrower key it belongs to.
+    int32_t familyCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
     int32_t indexAllFoCode(Slot s, TrellisLinkDataItem& item, KeyDirection dir);
-
-    struct Family;
-    static const Family kAllOpt, kAllMOpt, kStar, kEuro;
-    int32_t fileFamily(const Family& family, Slot own, TrellisLinkDataItem& item);
 
     // Session-bound keys: forwarded to the session and account accessors.
     // A store calls Set with the caller's value, a look-up calls Get with the
