@@ -63,7 +63,7 @@ TEST(TickCount, CountsMillisecondsInThirtyTwoBits) {
 #ifndef _WIN32
 // The Linux tick is CLOCK_BOOTTIME, shared by all processes like Windows's.
 TEST(TickCount, IsTheBootTimeClock) {
-    LinuxPlatform platform;
+    NativePlatform platform;
 
     // /proc/uptime counts the same boot-time clock in seconds.
     std::ifstream uptime("/proc/uptime");

@@ -1,4 +1,4 @@
-#include "platform/linux_platform.h"
+#include "platform/native_platform.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -277,7 +277,7 @@ bool replaceFile(int folder, const std::string& base, mode_t mode, const std::st
 
 }  // namespace
 
-bool LinuxPlatform::rewriteFile(
+bool NativePlatform::rewriteFile(
     const char* file, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
     std::string path = mapPath(file);
@@ -332,7 +332,7 @@ bool LinuxPlatform::rewriteFile(
     return false;
 }
 
-bool LinuxPlatform::fileStamp(const char* path, FileStamp& stamp) {
+bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
     // One status call when the path exists as written (its own mapping).
     bool plain = false;
@@ -344,7 +344,7 @@ bool LinuxPlatform::fileStamp(const char* path, FileStamp& stamp) {
     return true;
 }
 
-bool LinuxPlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
+bool NativePlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
     if (path == nullptr) return false;
     // Opened as written when it exists so (its own mapping), else mapped.
     bool plain = false;
@@ -361,7 +361,7 @@ bool LinuxPlatform::readFileStamped(const char* path, std::string& bytes, FileSt
     return ok;
 }
 
-int64_t LinuxPlatform::fileTimeNow() {
+int64_t NativePlatform::fileTimeNow() {
     struct timespec ts;
     ::clock_gettime(CLOCK_REALTIME, &ts);
     return nanos(ts);
@@ -369,28 +369,28 @@ int64_t LinuxPlatform::fileTimeNow() {
 
 // ---- clock -----------------------------------------------------------------
 
-uint32_t LinuxPlatform::tickCount() {
+uint32_t NativePlatform::tickCount() {
     struct timespec ts;
     ::clock_gettime(CLOCK_BOOTTIME, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
-bool LinuxPlatform::localTime(std::tm& out) {
+bool NativePlatform::localTime(std::tm& out) {
     std::time_t now = std::time(nullptr);
     return ::localtime_r(&now, &out) != nullptr;
 }
 
 // ---- environment -----------------------------------------------------------
 
-bool LinuxPlatform::getEnv(const char* name, std::string& value) {
+bool NativePlatform::getEnv(const char* name, std::string& value) {
     const char* v = name != nullptr ? std::getenv(name) : nullptr;
     if (v == nullptr) return false;
     value = v;
     return true;
 }
 
-bool LinuxPlatform::setEnv(const char* name, const char* value) {
+bool NativePlatform::setEnv(const char* name, const char* value) {
     if (name == nullptr) return false;
     if (value == nullptr) return ::unsetenv(name) == 0;
     return ::setenv(name, value, 1) == 0;
@@ -398,7 +398,7 @@ bool LinuxPlatform::setEnv(const char* name, const char* value) {
 
 // ---- module path -------------------------------------------------------------
 
-std::string LinuxPlatform::modulePath() {
+std::string NativePlatform::modulePath() {
     // readlink does not tell when it cut the target: retry with more room
     // until the whole path fits.
     for (size_t room = 4096; room <= (1u << 20); room *= 4) {
@@ -412,7 +412,7 @@ std::string LinuxPlatform::modulePath() {
 
 // ---- debug output ------------------------------------------------------------
 
-void LinuxPlatform::debugOutput(const std::string& message) {
+void NativePlatform::debugOutput(const std::string& message) {
     const char* target = std::getenv("TRELLIS_DEBUG_OUTPUT");
     if (target == nullptr || *target == '\0') return;
     std::string line = message + "\n";
@@ -425,7 +425,7 @@ void LinuxPlatform::debugOutput(const std::string& message) {
 
 // ---- libraries -----------------------------------------------------------------
 
-void* LinuxPlatform::loadLibrary(const char* path) {
+void* NativePlatform::loadLibrary(const char* path) {
     if (path == nullptr) return nullptr;
     const std::string given = path;
     std::string mapped = mapPath(given);
@@ -439,18 +439,18 @@ void* LinuxPlatform::loadLibrary(const char* path) {
     return ::dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
-void* LinuxPlatform::libraryFunction(void* library, const char* name) {
+void* NativePlatform::libraryFunction(void* library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
     return ::dlsym(library, name);
 }
 
-void LinuxPlatform::freeLibrary(void* library) {
+void NativePlatform::freeLibrary(void* library) {
     if (library != nullptr) ::dlclose(library);
 }
 
 // ---- processes -----------------------------------------------------------------
 
-std::vector<std::string> LinuxPlatform::processNames() {
+std::vector<std::string> NativePlatform::processNames() {
     std::vector<std::string> names;
     DIR* d = ::opendir("/proc");
     if (d == nullptr) return names;
@@ -474,7 +474,7 @@ std::vector<std::string> LinuxPlatform::processNames() {
     return names;
 }
 
-int64_t LinuxPlatform::startProcess(const std::string& program,
+int64_t NativePlatform::startProcess(const std::string& program,
                                     const std::vector<std::string>& args) {
     reapProcesses();
     std::string mapped = mapPath(program);
@@ -511,11 +511,11 @@ int64_t LinuxPlatform::startProcess(const std::string& program,
     ::posix_spawn_file_actions_destroy(&actions);
     if (!started) return 0;
     std::lock_guard<std::mutex> hold(childrenMutex_);
-    children_.insert(pid);
+    children_.emplace(pid, nullptr);
     return pid;
 }
 
-bool LinuxPlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
+bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     {
         // One waiter per process; while it polls, reaping leaves it alone.
         std::lock_guard<std::mutex> hold(childrenMutex_);
@@ -536,25 +536,25 @@ bool LinuxPlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     }
 }
 
-void LinuxPlatform::reapProcesses() {
+void NativePlatform::reapProcesses() {
     std::lock_guard<std::mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
-        if (waiting_.count(*it) != 0) {
+        if (waiting_.count(it->first) != 0) {
             ++it;
             continue;
         }
         int status = 0;
-        pid_t r = ::waitpid(static_cast<pid_t>(*it), &status, WNOHANG);
-        if (r == static_cast<pid_t>(*it) || (r < 0 && errno == ECHILD)) it = children_.erase(it);
+        pid_t r = ::waitpid(static_cast<pid_t>(it->first), &status, WNOHANG);
+        if (r == static_cast<pid_t>(it->first) || (r < 0 && errno == ECHILD)) it = children_.erase(it);
         else ++it;
     }
 }
 
-LinuxPlatform::~LinuxPlatform() { reapProcesses(); }
+NativePlatform::~NativePlatform() { reapProcesses(); }
 
 // ---- files -----------------------------------------------------------------
 
-std::unique_ptr<File> LinuxPlatform::openExclusive(const char* path) {
+std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
     if (path == nullptr) return nullptr;
     const std::string mapped = mapPath(path);
     // Only an existing regular file is opened, for reading and writing. Other
@@ -578,11 +578,11 @@ std::unique_ptr<File> LinuxPlatform::openExclusive(const char* path) {
     return std::make_unique<PosixFile>(fd);
 }
 
-bool LinuxPlatform::deleteFile(const char* path) {
+bool NativePlatform::deleteFile(const char* path) {
     return path != nullptr && ::unlink(mapPath(path).c_str()) == 0;
 }
 
-bool LinuxPlatform::appendToFile(const char* path, const std::string& bytes) {
+bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
     if (path == nullptr) return false;
     // Only a regular file that may be written; as for openExclusive, a file
     // without any write permission stands for a Windows read-only file, and
@@ -597,7 +597,7 @@ bool LinuxPlatform::appendToFile(const char* path, const std::string& bytes) {
     return (::close(fd) == 0) && ok;
 }
 
-bool LinuxPlatform::readFile(const char* path, std::string& bytes) {
+bool NativePlatform::readFile(const char* path, std::string& bytes) {
     return path != nullptr && readPath(mapPath(path), bytes);
 }
 

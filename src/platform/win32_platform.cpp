@@ -1,4 +1,4 @@
-#include "platform/win32_platform.h"
+#include "platform/native_platform.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -272,7 +272,7 @@ void removeLeftovers(const std::string& path) {
 
 }  // namespace
 
-bool Win32Platform::rewriteFile(
+bool NativePlatform::rewriteFile(
     const char* path, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
     // Other processes of the client write the same files: a lock between
@@ -341,19 +341,19 @@ bool Win32Platform::rewriteFile(
     return exists && busy(error) && overwrite(path, updated);
 }
 
-bool Win32Platform::fileStamp(const char* path, FileStamp& stamp) {
+bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, FILE_READ_ATTRIBUTES, kShareAll));
     return h.valid() && stampOf(h.get(), stamp);
 }
 
-bool Win32Platform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
+bool NativePlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, GENERIC_READ, kShareAll));
     return h.valid() && stampOf(h.get(), stamp) && readWhole(h.get(), bytes);
 }
 
-int64_t Win32Platform::fileTimeNow() {
+int64_t NativePlatform::fileTimeNow() {
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
     return nanos(now);
@@ -361,9 +361,9 @@ int64_t Win32Platform::fileTimeNow() {
 
 // ---- clock -----------------------------------------------------------------
 
-uint32_t Win32Platform::tickCount() { return ::GetTickCount(); }
+uint32_t NativePlatform::tickCount() { return ::GetTickCount(); }
 
-bool Win32Platform::localTime(std::tm& out) {
+bool NativePlatform::localTime(std::tm& out) {
     SYSTEMTIME st;
     ::GetLocalTime(&st);
     out = std::tm{};
@@ -410,7 +410,7 @@ std::string narrow(const wchar_t* text, size_t length) {
 
 }  // namespace
 
-bool Win32Platform::getEnv(const char* name, std::string& value) {
+bool NativePlatform::getEnv(const char* name, std::string& value) {
     if (name == nullptr) return false;
     const std::wstring wideName = wide(name);
     std::vector<wchar_t> buf(256);
@@ -433,7 +433,7 @@ bool Win32Platform::getEnv(const char* name, std::string& value) {
     }
 }
 
-bool Win32Platform::setEnv(const char* name, const char* value) {
+bool NativePlatform::setEnv(const char* name, const char* value) {
     if (name == nullptr) return false;
     const std::wstring wideName = wide(name);
     if (value == nullptr) return ::SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0;
@@ -442,7 +442,7 @@ bool Win32Platform::setEnv(const char* name, const char* value) {
 
 // ---- module path -------------------------------------------------------------
 
-std::string Win32Platform::modulePath() {
+std::string NativePlatform::modulePath() {
     // The answer is cut to the buffer without saying so but by filling it:
     // retry with more room until the whole path fits.
     for (DWORD room = MAX_PATH; room <= 32768 * 2; room *= 2) {
@@ -456,11 +456,11 @@ std::string Win32Platform::modulePath() {
 
 // ---- debug output ------------------------------------------------------------
 
-void Win32Platform::debugOutput(const std::string& message) {
+void NativePlatform::debugOutput(const std::string& message) {
     ::OutputDebugStringA(message.c_str());
     // The process's own environment decides, not an override of getEnv.
     std::string target;
-    if (!Win32Platform::getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
+    if (!NativePlatform::getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
     const std::string line = message + "\n";
     if (target == "stderr") {
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -472,23 +472,23 @@ void Win32Platform::debugOutput(const std::string& message) {
 
 // ---- libraries -----------------------------------------------------------------
 
-void* Win32Platform::loadLibrary(const char* path) {
+void* NativePlatform::loadLibrary(const char* path) {
     if (path == nullptr) return nullptr;
     return reinterpret_cast<void*>(::LoadLibraryA(path));
 }
 
-void* Win32Platform::libraryFunction(void* library, const char* name) {
+void* NativePlatform::libraryFunction(void* library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
     return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
-void Win32Platform::freeLibrary(void* library) {
+void NativePlatform::freeLibrary(void* library) {
     if (library != nullptr) ::FreeLibrary(static_cast<HMODULE>(library));
 }
 
 // ---- processes -----------------------------------------------------------------
 
-std::vector<std::string> Win32Platform::processNames() {
+std::vector<std::string> NativePlatform::processNames() {
     std::vector<std::string> names;
     Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot.valid()) return names;
@@ -537,7 +537,7 @@ std::string commandLine(const std::string& program, const std::vector<std::strin
     return line;
 }
 
-int64_t Win32Platform::startProcess(const std::string& program,
+int64_t NativePlatform::startProcess(const std::string& program,
                                     const std::vector<std::string>& args) {
     reapProcesses();
     std::string line = commandLine(program, args);
@@ -558,7 +558,7 @@ int64_t Win32Platform::startProcess(const std::string& program,
     return id;
 }
 
-bool Win32Platform::waitProcess(int64_t handle, uint32_t timeoutMs) {
+bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     HANDLE process;
     {
         // One waiter per process; while it waits, reaping leaves its handle open.
@@ -577,7 +577,7 @@ bool Win32Platform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     return ended;
 }
 
-void Win32Platform::reapProcesses() {
+void NativePlatform::reapProcesses() {
     std::lock_guard<std::mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
         if (waiting_.count(it->first) == 0 && ::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
@@ -589,14 +589,14 @@ void Win32Platform::reapProcesses() {
     }
 }
 
-Win32Platform::~Win32Platform() {
+NativePlatform::~NativePlatform() {
     // Closing the handle of a program still running leaves it running.
     for (auto& child : children_) ::CloseHandle(child.second);
 }
 
 // ---- files -----------------------------------------------------------------
 
-std::unique_ptr<File> Win32Platform::openExclusive(const char* path) {
+std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
     if (path == nullptr) return nullptr;
     // Share mode 0: no other opener, before or after, while the file is held.
     // A read-only file is refused by its attribute, which the system does
@@ -609,11 +609,11 @@ std::unique_ptr<File> Win32Platform::openExclusive(const char* path) {
     return std::make_unique<Win32File>(h);
 }
 
-bool Win32Platform::deleteFile(const char* path) {
+bool NativePlatform::deleteFile(const char* path) {
     return path != nullptr && ::DeleteFileA(path) != 0;
 }
 
-bool Win32Platform::appendToFile(const char* path, const std::string& bytes) {
+bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
     if (path == nullptr) return false;
     // Only a regular file that may be written: not a folder, a device or a
     // read-only file (refused by its attribute, as for openExclusive).
@@ -627,7 +627,7 @@ bool Win32Platform::appendToFile(const char* path, const std::string& bytes) {
     return writeAll(h.get(), bytes.data(), bytes.size());
 }
 
-bool Win32Platform::readFile(const char* path, std::string& bytes) {
+bool NativePlatform::readFile(const char* path, std::string& bytes) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, GENERIC_READ, kShareAll));
     return h.valid() && readWhole(h.get(), bytes);
