@@ -39,9 +39,9 @@ PlatformFailure PlatformFailure::ofWindows(const char* call, uint32_t code) {
     return f;
 }
 
-PlatformFailure PlatformFailure::own(const char* call, const char* why) {
+PlatformFailure PlatformFailure::because(const char* call, const char* why) {
     PlatformFailure f;
-    f.source = Source::kOwn;
+    f.source = Source::kText;
     f.call = call;
     copyDetail(f, why);
     return f;
@@ -50,7 +50,7 @@ PlatformFailure PlatformFailure::own(const char* call, const char* why) {
 std::string PlatformFailure::text() const {
     if (source == Source::kNone) return std::string();
     std::string line = std::string(call) + " failed: ";
-    if (source == Source::kOwn) return line + detail;
+    if (source == Source::kText) return line + detail;
     line += (source == Source::kErrno ? "errno " : "error ") + std::to_string(code);
     if (detail[0] != '\0') line += std::string(" (") + detail + ")";
     return line;

@@ -60,7 +60,7 @@ struct PlatformFailure {
         kNone,     // nothing failed
         kErrno,    // code is an errno value
         kWindows,  // code is a GetLastError value
-        kOwn,      // no code: detail says why
+        kText,     // no code: detail says why
     };
     Source source = Source::kNone;
     const char* call = "";   // the system call or platform function, a string literal
@@ -69,7 +69,7 @@ struct PlatformFailure {
 
     static PlatformFailure ofErrno(const char* call, int code);
     static PlatformFailure ofWindows(const char* call, uint32_t code);
-    static PlatformFailure own(const char* call, const char* why);
+    static PlatformFailure because(const char* call, const char* why);
 
     explicit operator bool() const { return source != Source::kNone; }
     // One line for the debug output: "open failed: errno 13 (Permission

@@ -35,6 +35,21 @@ private:
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Records GetLastError's reason for the system call that just failed, when
+// there is a platform to keep it; false, for a failure path to return.
+bool failed(Platform* platform, const char* call) {
+    const DWORD code = ::GetLastError();
+    if (platform != nullptr) platform->recordFailure(PlatformFailure::ofWindows(call, code));
+    return false;
+}
+
+// Records the platform's own reason for refusing; false.
+bool refused(Platform* platform, const char* call, const char* why) {
+    if (platform != nullptr) platform->recordFailure(PlatformFailure::because(call, why));
+    return false;
+}
+
+// ReadFile to the end of the file; false with the last error set on failure.
 bool readWhole(HANDLE h, std::string& bytes) {
     bytes.clear();
     char buf[8192];
@@ -46,12 +61,17 @@ bool readWhole(HANDLE h, std::string& bytes) {
     }
 }
 
+// WriteFile of all n bytes; false with the last error set on failure.
 bool writeAll(HANDLE h, const void* data, size_t n) {
     auto p = static_cast<const char*>(data);
     while (n > 0) {
         const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
         DWORD written = 0;
-        if (!::WriteFile(h, p, chunk, &written, nullptr) || written == 0) return false;
+        if (!::WriteFile(h, p, chunk, &written, nullptr)) return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
         p += written;
         n -= written;
     }
@@ -68,40 +88,56 @@ bool isRegularFile(HANDLE h) {
 // Opens an existing regular file with the given access and sharing;
 // INVALID_HANDLE_VALUE for anything else. Devices and folders are refused by
 // their attributes before the open, since opening a device can have effects
-// of its own, and the open handle is checked again.
-HANDLE openRegular(const char* path, DWORD access, DWORD share) {
+// of its own, and the open handle is checked again. A failure's reason goes
+// to platform, when given.
+HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platform = nullptr) {
     const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        failed(platform, "GetFileAttributesA");
         return INVALID_HANDLE_VALUE;
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        refused(platform, "open", "not a regular file");
+        return INVALID_HANDLE_VALUE;
+    }
     HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
-    if (h == INVALID_HANDLE_VALUE) return h;
+    if (h == INVALID_HANDLE_VALUE) {
+        failed(platform, "CreateFileA");
+        return h;
+    }
     if (!isRegularFile(h)) {
+        refused(platform, "open", "not a regular file");
         ::CloseHandle(h);
         return INVALID_HANDLE_VALUE;
     }
     return h;
 }
 
+// An open file whose failures are recorded by the platform that opened it.
 class Win32File : public File {
 public:
-    explicit Win32File(HANDLE h) : h_(h) {}
+    Win32File(HANDLE h, Platform& owner) : h_(h), owner_(owner) {}
     int64_t size() override {
         LARGE_INTEGER s;
-        return ::GetFileSizeEx(h_.get(), &s) ? static_cast<int64_t>(s.QuadPart) : -1;
+        if (::GetFileSizeEx(h_.get(), &s)) return static_cast<int64_t>(s.QuadPart);
+        failed(&owner_, "GetFileSizeEx");
+        return -1;
     }
     bool seek(int64_t offset) override {
-        if (offset < 0) return false;
+        if (offset < 0) return refused(&owner_, "File::seek", "offset out of range");
         LARGE_INTEGER to;
         to.QuadPart = offset;
-        return ::SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN) != 0;
+        return ::SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN) != 0 || failed(&owner_, "SetFilePointerEx");
     }
-    bool write(const void* data, size_t n) override { return writeAll(h_.get(), data, n); }
-    bool flush() override { return ::FlushFileBuffers(h_.get()) != 0; }
+    bool write(const void* data, size_t n) override {
+        return writeAll(h_.get(), data, n) || failed(&owner_, "WriteFile");
+    }
+    bool flush() override { return ::FlushFileBuffers(h_.get()) != 0 || failed(&owner_, "FlushFileBuffers"); }
 
 private:
     Handle h_;
+    Platform& owner_;
 };
 
 }  // namespace
@@ -117,9 +153,11 @@ namespace {
 // the handle that holds it would keep the file from being replaced.
 class WriterLock {
 public:
-    explicit WriterLock(const char* path) {
+    WriterLock(const char* path, Platform& platform) {
         char full[MAX_PATH * 4];
         DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+        if (n == 0) failed(&platform, "GetFullPathNameA");
+        if (n >= sizeof full) refused(&platform, "iniWrite", "path too long");
         if (n == 0 || n >= sizeof full) return;
         std::string name(full, n);
         for (char& c : name)
@@ -131,12 +169,17 @@ public:
         std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-ini-%016llx",
                       static_cast<unsigned long long>(hash));
         mutex_ = ::CreateMutexA(nullptr, FALSE, mutexName);
-        if (mutex_ == nullptr) return;
+        if (mutex_ == nullptr) {
+            failed(&platform, "CreateMutexA");
+            return;
+        }
         // An abandoned mutex is ours too: its holder ended, and the file it
         // wrote was replaced whole or not at all. A writer that holds the
         // lock far longer than any write takes is not waited for.
         const DWORD r = ::WaitForSingleObject(mutex_, 30000);
         held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+        if (r == WAIT_FAILED) failed(&platform, "WaitForSingleObject");
+        else if (!held_) refused(&platform, "iniWrite", "another writer held the file too long");
     }
     ~WriterLock() {
         if (held_) ::ReleaseMutex(mutex_);
@@ -159,10 +202,12 @@ bool busy(DWORD error) {
 
 // Writes bytes over the file at path where it lies: its content becomes
 // bytes, its attributes and its identity stay.
-bool overwrite(const char* path, const std::string& bytes) {
-    Handle h(openRegular(path, GENERIC_WRITE, kShareAll));
-    return h.valid() && writeAll(h.get(), bytes.data(), bytes.size()) && ::SetEndOfFile(h.get()) &&
-           ::FlushFileBuffers(h.get());
+bool overwrite(const char* path, const std::string& bytes, Platform& platform) {
+    Handle h(openRegular(path, GENERIC_WRITE, kShareAll, &platform));
+    if (!h.valid()) return false;
+    if (!writeAll(h.get(), bytes.data(), bytes.size())) return failed(&platform, "WriteFile");
+    if (!::SetEndOfFile(h.get())) return failed(&platform, "SetEndOfFile");
+    return ::FlushFileBuffers(h.get()) != 0 || failed(&platform, "FlushFileBuffers");
 }
 
 // Nanoseconds since 1970 of a FILETIME (100 ns steps since 1601); times too
@@ -278,7 +323,7 @@ bool NativePlatform::rewriteFile(
     // Other processes of the client write the same files: a lock between
     // processes keeps the read-modify-writes apart, and the new content
     // replaces the file by a rename, so that a reader never sees half a file.
-    WriterLock lock(path);
+    WriterLock lock(path, *this);
     if (!lock.held()) return false;
     removeLeftovers(path);
 
@@ -287,17 +332,19 @@ bool NativePlatform::rewriteFile(
     if (!exists) {
         const DWORD error = ::GetLastError();
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        if (!missing) return false;
+        if (!missing) return failed(this, "GetFileAttributesA");
         if (!create) return true;  // nothing to delete from a missing file
-    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
-               (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return false;  // like the system's own profile functions
+    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return refused(this, "iniWrite", "not a regular file");
+    } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return refused(this, "iniWrite", "read-only file");  // like the system's own profile functions
     }
 
     std::string text;
     if (exists) {
-        Handle in(openRegular(path, GENERIC_READ, kShareAll));
-        if (!in.valid() || !readWhole(in.get(), text)) return false;
+        Handle in(openRegular(path, GENERIC_READ, kShareAll, this));
+        if (!in.valid()) return false;
+        if (!readWhole(in.get(), text)) return failed(this, "ReadFile");
     }
     const std::string updated = edit(text, !text.empty());
     if (exists && updated == text) return true;
@@ -315,9 +362,10 @@ bool NativePlatform::rewriteFile(
     const std::string tmp = std::string(path) + "." + std::to_string(::GetCurrentProcessId()) + "." + tag + ".tmp";
     Handle out(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid()) return false;
-    const bool written = writeAll(out.get(), updated.data(), updated.size()) &&
-                         ::FlushFileBuffers(out.get()) != 0;
+    if (!out.valid()) return failed(this, "CreateFileA");
+    bool written = true;
+    if (!writeAll(out.get(), updated.data(), updated.size())) written = failed(this, "WriteFile");
+    else if (!::FlushFileBuffers(out.get())) written = failed(this, "FlushFileBuffers");
     out.reset();
     if (!written) {
         ::DeleteFileA(tmp.c_str());
@@ -338,7 +386,9 @@ bool NativePlatform::rewriteFile(
         ::Sleep(attempt < 50 ? 1 : 10);
     }
     ::DeleteFileA(tmp.c_str());
-    return exists && busy(error) && overwrite(path, updated);
+    if (exists && busy(error)) return overwrite(path, updated, *this);
+    recordFailure(PlatformFailure::ofWindows("MoveFileExA", error));
+    return false;
 }
 
 bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
@@ -434,10 +484,11 @@ bool NativePlatform::getEnv(const char* name, std::string& value) {
 }
 
 bool NativePlatform::setEnv(const char* name, const char* value) {
-    if (name == nullptr) return false;
+    if (name == nullptr) return refused(this, "setEnv", "no name");
     const std::wstring wideName = wide(name);
-    if (value == nullptr) return ::SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0;
-    return ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str()) != 0;
+    const BOOL set = value == nullptr ? ::SetEnvironmentVariableW(wideName.c_str(), nullptr)
+                                      : ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str());
+    return set != 0 || failed(this, "SetEnvironmentVariableW");
 }
 
 // ---- module path -------------------------------------------------------------
@@ -448,7 +499,10 @@ std::string NativePlatform::modulePath() {
     for (DWORD room = MAX_PATH; room <= 32768 * 2; room *= 2) {
         std::vector<char> buf(room);
         const DWORD n = ::GetModuleFileNameA(nullptr, buf.data(), room);
-        if (n == 0) return std::string();
+        if (n == 0) {
+            failed(this, "GetModuleFileNameA");
+            return std::string();
+        }
         if (n < room) return std::string(buf.data(), n);
     }
     return std::string();
@@ -467,19 +521,25 @@ void NativePlatform::debugOutput(const std::string& message) {
         std::fflush(stderr);
         return;
     }
-    appendToFile(target.c_str(), line);
+    // The line often tells of a failure whose reason is still to be read.
+    const PlatformFailure kept = lastFailure();
+    if (!appendToFile(target.c_str(), line)) recordFailure(kept);
 }
 
 // ---- libraries -----------------------------------------------------------------
 
 void* NativePlatform::loadLibrary(const char* path) {
     if (path == nullptr) return nullptr;
-    return reinterpret_cast<void*>(::LoadLibraryA(path));
+    void* library = reinterpret_cast<void*>(::LoadLibraryA(path));
+    if (library == nullptr) failed(this, "LoadLibraryA");
+    return library;
 }
 
 void* NativePlatform::libraryFunction(void* library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+    void* function = reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+    if (function == nullptr) failed(this, "GetProcAddress");
+    return function;
 }
 
 void NativePlatform::freeLibrary(void* library) {
@@ -491,7 +551,10 @@ void NativePlatform::freeLibrary(void* library) {
 std::vector<std::string> NativePlatform::processNames() {
     std::vector<std::string> names;
     Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.valid()) return names;
+    if (!snapshot.valid()) {
+        failed(this, "CreateToolhelp32Snapshot");
+        return names;
+    }
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
@@ -549,8 +612,10 @@ int64_t NativePlatform::startProcess(const std::string& program,
     // No handle of this process is passed on; the caller's environment and
     // folder, normal priority, default start-up settings.
     if (!::CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &info))
+                          nullptr, &startup, &info)) {
+        failed(this, "CreateProcessA");
         return 0;
+    }
     ::CloseHandle(info.hThread);
     const int64_t id = info.dwProcessId;
     std::lock_guard<std::mutex> hold(childrenMutex_);
@@ -597,40 +662,50 @@ NativePlatform::~NativePlatform() {
 // ---- files -----------------------------------------------------------------
 
 std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
-    if (path == nullptr) return nullptr;
+    if (path == nullptr) {
+        refused(this, "openExclusive", "no path");
+        return nullptr;
+    }
     // Share mode 0: no other opener, before or after, while the file is held.
     // A read-only file is refused by its attribute, which the system does
     // not always enforce against a privileged user (Wine run as root).
     const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        refused(this, "openExclusive", "read-only file");
         return nullptr;
-    HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0);
+    }
+    HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0, this);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32File>(h);
+    return std::make_unique<Win32File>(h, *this);
 }
 
 bool NativePlatform::deleteFile(const char* path) {
-    return path != nullptr && ::DeleteFileA(path) != 0;
+    if (path == nullptr) return refused(this, "deleteFile", "no path");
+    return ::DeleteFileA(path) != 0 || failed(this, "DeleteFileA");
 }
 
 bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
-    if (path == nullptr) return false;
+    if (path == nullptr) return refused(this, "appendToFile", "no path");
     // Only a regular file that may be written: not a folder, a device or a
     // read-only file (refused by its attribute, as for openExclusive).
     const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0)
-        return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+            return refused(this, "appendToFile", "not a regular file");
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return refused(this, "appendToFile", "read-only file");
+    }
     Handle h(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid() || !isRegularFile(h.get())) return false;
-    return writeAll(h.get(), bytes.data(), bytes.size());
+    if (!h.valid()) return failed(this, "CreateFileA");
+    if (!isRegularFile(h.get())) return refused(this, "appendToFile", "not a regular file");
+    return writeAll(h.get(), bytes.data(), bytes.size()) || failed(this, "WriteFile");
 }
 
 bool NativePlatform::readFile(const char* path, std::string& bytes) {
-    if (path == nullptr) return false;
-    Handle h(openRegular(path, GENERIC_READ, kShareAll));
-    return h.valid() && readWhole(h.get(), bytes);
+    if (path == nullptr) return refused(this, "readFile", "no path");
+    Handle h(openRegular(path, GENERIC_READ, kShareAll, this));
+    if (!h.valid()) return false;
+    return readWhole(h.get(), bytes) || failed(this, "ReadFile");
 }
 
 }  // namespace trellis
