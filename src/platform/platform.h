@@ -91,6 +91,9 @@ public:
     // Records a failure as the calling thread's last one; backends, and the
     // files they open, call it on every failure path.
     void recordFailure(const PlatformFailure& failure);
+    // Forgets the calling thread's last failure, so that a reason read after
+    // a series of calls belongs to one of them.
+    void clearFailure() { recordFailure(PlatformFailure{}); }
 
     // ---- profile (INI) files: GetPrivateProfileString/Int, WritePrivateProfileString
     // Copies the value (or `def` when the key or file is missing) into out,

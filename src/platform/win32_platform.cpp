@@ -89,15 +89,16 @@ bool isRegularFile(HANDLE h) {
 // INVALID_HANDLE_VALUE for anything else. Devices and folders are refused by
 // their attributes before the open, since opening a device can have effects
 // of its own, and the open handle is checked again. A failure's reason goes
-// to platform, when given.
-HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platform = nullptr) {
+// to platform, when given, a refusal under the name of the caller.
+HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platform = nullptr,
+                   const char* caller = "open") {
     const DWORD attributes = ::GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         failed(platform, "GetFileAttributesA");
         return INVALID_HANDLE_VALUE;
     }
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-        refused(platform, "open", "not a regular file");
+        refused(platform, caller, "not a regular file");
         return INVALID_HANDLE_VALUE;
     }
     HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -107,7 +108,7 @@ HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platfo
         return h;
     }
     if (!isRegularFile(h)) {
-        refused(platform, "open", "not a regular file");
+        refused(platform, caller, "not a regular file");
         ::CloseHandle(h);
         return INVALID_HANDLE_VALUE;
     }
@@ -203,7 +204,7 @@ bool busy(DWORD error) {
 // Writes bytes over the file at path where it lies: its content becomes
 // bytes, its attributes and its identity stay.
 bool overwrite(const char* path, const std::string& bytes, Platform& platform) {
-    Handle h(openRegular(path, GENERIC_WRITE, kShareAll, &platform));
+    Handle h(openRegular(path, GENERIC_WRITE, kShareAll, &platform, "iniWrite"));
     if (!h.valid()) return false;
     if (!writeAll(h.get(), bytes.data(), bytes.size())) return failed(&platform, "WriteFile");
     if (!::SetEndOfFile(h.get())) return failed(&platform, "SetEndOfFile");
@@ -342,7 +343,7 @@ bool NativePlatform::rewriteFile(
 
     std::string text;
     if (exists) {
-        Handle in(openRegular(path, GENERIC_READ, kShareAll, this));
+        Handle in(openRegular(path, GENERIC_READ, kShareAll, this, "iniWrite"));
         if (!in.valid()) return false;
         if (!readWhole(in.get(), text)) return failed(this, "ReadFile");
     }
@@ -674,7 +675,7 @@ std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
         refused(this, "openExclusive", "read-only file");
         return nullptr;
     }
-    HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0, this);
+    HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0, this, "openExclusive");
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32File>(h, *this);
 }
@@ -703,7 +704,7 @@ bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
 
 bool NativePlatform::readFile(const char* path, std::string& bytes) {
     if (path == nullptr) return refused(this, "readFile", "no path");
-    Handle h(openRegular(path, GENERIC_READ, kShareAll, this));
+    Handle h(openRegular(path, GENERIC_READ, kShareAll, this, "readFile"));
     if (!h.valid()) return false;
     return readWhole(h.get(), bytes) || failed(this, "ReadFile");
 }

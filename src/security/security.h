@@ -81,6 +81,9 @@ private:
     std::string sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const;
     // The 16 key bytes for the current server.
     void seedKey(uint8_t key[16]);
+    // Sends line to the debug output, then, as a line of its own, the
+    // reason of the platform call that has just failed, when one was kept.
+    void debugFailure(const char* line);
 
     Platform& platform_;
     Session& session_;
