@@ -118,12 +118,6 @@ bool failed(Platform* platform, const char* call) {
     return false;
 }
 
-// Records the platform's own reason for refusing; false.
-bool refused(Platform* platform, const char* call, const char* why) {
-    if (platform != nullptr) platform->recordFailure(PlatformFailure::because(call, why));
-    return false;
-}
-
 // read() to the end of the file; false with errno set on failure.
 bool readWhole(int fd, std::string& bytes) {
     bytes.clear();

@@ -85,6 +85,14 @@ private:
     std::set<int64_t> waiting_;
 };
 
+// For the backends and the files they open: records the platform's own
+// reason for refusing a call, when there is a platform to keep it; false,
+// for a failure path to return.
+inline bool refused(Platform* platform, const char* call, const char* why) {
+    if (platform != nullptr) platform->recordFailure(PlatformFailure::because(call, why));
+    return false;
+}
+
 #if defined(_WIN32)
 // The command line that starts program with args: each part as it is, joined
 // by blanks, a part quoted (by the rules that CommandLineToArgvW and the C

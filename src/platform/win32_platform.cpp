@@ -43,12 +43,6 @@ bool failed(Platform* platform, const char* call) {
     return false;
 }
 
-// Records the platform's own reason for refusing; false.
-bool refused(Platform* platform, const char* call, const char* why) {
-    if (platform != nullptr) platform->recordFailure(PlatformFailure::because(call, why));
-    return false;
-}
-
 // ReadFile to the end of the file; false with the last error set on failure.
 bool readWhole(HANDLE h, std::string& bytes) {
     bytes.clear();
