@@ -2,13 +2,13 @@
 
 namespace trellis {
 
-Module::Module(Platform& p)
+Module::Module(Platform& p, const SecurityOptions& securityOptions)
     : platform(p),
       session(p),
       accounts(p, session),
       intake(p, session, accounts),
       linkData(p, session, accounts),
-      security(p, session),
+      security(p, session, securityOptions),
       bookkeeping(p, session) {}
 
 Module::~Module() {

@@ -16,7 +16,9 @@ namespace trellis {
 
 class Module {
 public:
-    explicit Module(Platform& platform);
+    // The options of the security services (the DRM wait) default to the
+    // product's; tests shorten them.
+    explicit Module(Platform& platform, const SecurityOptions& security = {});
     // The teardown of process detach: removes all accounts, clears the link
     // data list and frees the session block.
     ~Module();

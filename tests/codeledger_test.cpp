@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "linkdata/code_ledger.h"
 #include "support/codeledger_fixture.h"
@@ -16,11 +17,12 @@ namespace trellis::test {
 namespace {
 
 // Counts the library calls so that tests can see loads, releases and the
-// look-ups that the function cache saves.
+// functions looked up.
 class CountingPlatform : public TestPlatform {
 public:
     int loads = 0, frees = 0, lookups = 0;
     std::string lastPath;
+    std::vector<std::string> names;  // the functions looked up, in order
 
     void* loadLibrary(const char* path) override {
         lastPath = path;
@@ -30,6 +32,7 @@ public:
     }
     void* libraryFunction(void* library, const char* name) override {
         ++lookups;
+        names.push_back(name);
         return TestPlatform::libraryFunction(library, name);
     }
     void freeLibrary(void* library) override {
@@ -61,19 +64,25 @@ TEST(CodeLedgerPath, CommonFolderAboveTheProgramFolder) {
         EXPECT_EQ(ICodeLedger::libraryPath(c.program), c.library) << c.program;
 }
 
-TEST_F(CodeLedgerTest, ConstructionLeavesEverythingEmpty) {
-    ICodeLedger ledger(platform);
-    EXPECT_EQ(ledger.objectSize(), sizeof(ICodeLedger));
-    EXPECT_FALSE(ledger.isLoaded());
-    for (auto e : {ICodeLedger::kGetItemType, ICodeLedger::kIsExistStock,
-                   ICodeLedger::kGetExchangeCode})
-        EXPECT_EQ(ledger.cachedEntry(e), nullptr);
+TEST_F(CodeLedgerTest, LibraryIsLoadedWithTheWrapperAndLetGoWithIt) {
+    installCodeLedger(install);
+    {
+        ICodeLedger ledger(platform);
+        EXPECT_TRUE(ledger.isLoaded());
+        EXPECT_TRUE(codeLedgerLoaded(install));
+        EXPECT_EQ(platform.loads, 1);
+        EXPECT_EQ(platform.lookups, 0);  // nothing looked up before a question
+        EXPECT_NE(ledger.isExistStock("005930"), 0);
+        EXPECT_EQ(platform.frees, 0);
+    }
+    EXPECT_EQ(platform.frees, 1);
+    EXPECT_FALSE(codeLedgerLoaded(install));
 }
 
 TEST_F(CodeLedgerTest, ReferenceLibraryAnswersEveryQuestion) {
     installCodeLedger(install);
     ICodeLedger ledger(platform);
-    ASSERT_EQ(ledger.load(), 1);
+    ASSERT_TRUE(ledger.isLoaded());
     EXPECT_EQ(platform.lastPath, install.path() + "\\Common\\CodeLedger.dll");
 
     struct TypeCase {
@@ -99,7 +108,6 @@ TEST_F(CodeLedgerTest, ReadsTheItemMasterBesideTheLibrary) {
     installCodeLedger(install);
     writeItemMaster(install, "# test items\nABC123 R HSX\n\nVNMTST 1 UPC\r\n");
     ICodeLedger ledger(platform);
-    ledger.load();
     EXPECT_EQ(ledger.getItemType("ABC123"), 'R');
     EXPECT_EQ(ledger.getItemType("K101T3000"), 0);  // not in this master
     char exchange[4] = {};
@@ -111,70 +119,41 @@ TEST_F(CodeLedgerTest, MissingLibraryAnswersZero) {
     // A library in the program's own folder's "Common" is not the one looked for.
     install.makeDir("bin/Common");
     std::filesystem::copy_file(TRELLIS_CODELEDGER_LIBRARY, install.at(std::string("bin/Common/") + kCodeLedgerFile));
-    ICodeLedger ledger(platform);
-    EXPECT_EQ(ledger.load(), 0);
-    EXPECT_FALSE(ledger.isLoaded());
-    EXPECT_EQ(ledger.getItemType("K101T3000"), 0);
-    EXPECT_EQ(ledger.isExistStock("005930"), 0);
-    char exchange[4] = {};
-    EXPECT_EQ(ledger.getExchangeCode("VNMVCB", exchange), 0);
-    EXPECT_EQ(std::string(exchange, 4), std::string(4, '\0'));
+    {
+        ICodeLedger ledger(platform);
+        EXPECT_FALSE(ledger.isLoaded());
+        EXPECT_EQ(ledger.getItemType("K101T3000"), 0);
+        EXPECT_EQ(ledger.isExistStock("005930"), 0);
+        char exchange[4] = {};
+        EXPECT_EQ(ledger.getExchangeCode("VNMVCB", exchange), 0);
+        EXPECT_EQ(std::string(exchange, 4), std::string(4, '\0'));
+    }
     EXPECT_EQ(platform.lookups, 0);
+    EXPECT_EQ(platform.frees, 0);  // nothing loaded, nothing to let go
 }
 
 TEST_F(CodeLedgerTest, LibraryWithoutAFunctionStillAnswersTheOthers) {
     installPartialCodeLedger(install);
     ICodeLedger ledger(platform);
-    ASSERT_EQ(ledger.load(), 1);
+    ASSERT_TRUE(ledger.isLoaded());
     EXPECT_EQ(ledger.getItemType("anything"), 'H');
     EXPECT_EQ(ledger.isExistStock("anything"), 1);
     char exchange[4] = {};
     EXPECT_EQ(ledger.getExchangeCode("VNMVCB", exchange), 0);
     EXPECT_EQ(std::string(exchange, 4), std::string(4, '\0'));
-    EXPECT_EQ(ledger.cachedEntry(ICodeLedger::kGetExchangeCode), nullptr);
 }
 
-TEST_F(CodeLedgerTest, CacheResolvesOnceAndReleaseClearsIt) {
+TEST_F(CodeLedgerTest, EachQuestionLooksUpItsOwnFunctionByName) {
     installCodeLedger(install);
     ICodeLedger ledger(platform);
-    EXPECT_EQ(ledger.getItemType("K101T3000"), 0);  // not loaded yet: no look-up
-    EXPECT_EQ(platform.lookups, 0);
-
-    ASSERT_EQ(ledger.load(), 1);
-    EXPECT_TRUE(codeLedgerLoaded(install));
-    EXPECT_EQ(ledger.load(), 0);  // already loaded
+    char exchange[4] = {};
+    ledger.getItemType("K101T3000");
+    ledger.isExistStock("005930");
+    ledger.getExchangeCode("VNMSHB", exchange);
+    ledger.getItemType(nullptr);  // no code: nothing is called, answer 0
+    EXPECT_EQ(platform.names, (std::vector<std::string>{"GetItemType", "IsExistStock", "GetExchangeCode",
+                                                        "GetItemType"}));
     EXPECT_EQ(platform.loads, 1);
-    EXPECT_EQ(ledger.getItemType("K101T3000"), 'H');
-    EXPECT_EQ(ledger.getItemType("K201T3270"), '7');
-    EXPECT_EQ(platform.lookups, 1);
-    EXPECT_NE(ledger.cachedEntry(ICodeLedger::kGetItemType), nullptr);
-
-    ledger.release();
-    EXPECT_EQ(platform.frees, 1);
-    EXPECT_FALSE(ledger.isLoaded());
-    EXPECT_FALSE(codeLedgerLoaded(install));
-    EXPECT_EQ(ledger.cachedEntry(ICodeLedger::kGetItemType), nullptr);
-    EXPECT_EQ(ledger.getItemType("K101T3000"), 0);
-    EXPECT_EQ(platform.lookups, 1);
-
-    ledger.release();  // a second release frees nothing
-    EXPECT_EQ(platform.frees, 1);
-
-    // Loading again starts from an empty cache.
-    ASSERT_EQ(ledger.load(), 1);
-    EXPECT_EQ(ledger.getItemType("K101T3000"), 'H');
-    EXPECT_EQ(platform.lookups, 2);
-}
-
-TEST_F(CodeLedgerTest, DestructionReleasesTheLibrary) {
-    installCodeLedger(install);
-    {
-        ICodeLedger ledger(platform);
-        ASSERT_EQ(ledger.load(), 1);
-        ledger.isExistStock("005930");
-    }
-    EXPECT_EQ(platform.loads, 1);
-    EXPECT_EQ(platform.frees, 1);
 }
 
 }  // namespace

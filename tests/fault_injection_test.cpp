@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/texts.h"
 #include "module.h"
 #include "support/codeledger_fixture.h"
 #include "support/fault_platform.h"
@@ -204,6 +205,36 @@ TEST(FaultInjection, EveryPlatformCallOfEveryFamilyFailsOnceWithoutHarm) {
     // Every family made platform calls, and each one was failed once.
     EXPECT_GT(visited, 20u);
     std::cout << "fault points visited: " << visited << "\n";
+}
+
+// Secure erase writes a message for each way it can fail; the reason of the
+// platform call that failed follows it as a line of its own, whichever of
+// its calls it was.
+TEST(FaultInjection, SecureEraseFailureMessageIsFollowedByTheFailedCall) {
+    const std::map<std::string, const char*> messages = {
+        {"openExclusive", texts::kEraseOpenFailed},  {"File::size", texts::kEraseEmptyFile},
+        {"File::seek", texts::kEraseOverwriteFailed}, {"File::write", texts::kEraseOverwriteFailed},
+        {"File::flush", texts::kEraseOverwriteFailed}, {"deleteFile", texts::kEraseDeleteFailed},
+    };
+    std::set<std::string> seen;
+    for (uint64_t n = 1;; ++n) {
+        World w;
+        w.platform.reset(n);
+        w.platform.debugLines.clear();
+        const int32_t erased = w.module->security.SecureErase(w.install.at("victim.dat").c_str());
+        if (w.platform.failed.empty()) break;  // every call made, none failed
+        EXPECT_EQ(erased, 0) << w.platform.failed;
+        seen.insert(w.platform.failed);
+        auto message = messages.find(w.platform.failed);
+        ASSERT_NE(message, messages.end()) << "unexpected call " << w.platform.failed;
+        EXPECT_EQ(w.platform.debugLines,
+                  (std::vector<std::string>{message->second, w.platform.failed + " failed: injected failure"}))
+            << w.platform.failed;
+        EXPECT_TRUE(w.install.exists("victim.dat")) << w.platform.failed;
+    }
+    std::set<std::string> all;
+    for (const auto& m : messages) all.insert(m.first);
+    EXPECT_EQ(seen, all);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(MapPath, MatchesEachMissingComponentIgnoringCase) {
 TEST(MapPath, BothSpellingsOfTheSettingsFileAreOneFile) {
     TempDir dir("trellis-paths");
     dir.makeDir("User");
-    LinuxPlatform platform;
+    NativePlatform platform;
     const std::string a = dir.path() + "\\user\\EnvSet.ini";
     const std::string b = dir.path() + "\\User\\Envset.ini";
     ASSERT_TRUE(platform.iniWriteString("LINKDATA", "TRACE", "1", a.c_str()));

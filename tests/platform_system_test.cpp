@@ -17,10 +17,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -63,7 +65,7 @@ TEST(TickCount, CountsMillisecondsInThirtyTwoBits) {
 #ifndef _WIN32
 // The Linux tick is CLOCK_BOOTTIME, shared by all processes like Windows's.
 TEST(TickCount, IsTheBootTimeClock) {
-    LinuxPlatform platform;
+    NativePlatform platform;
 
     // /proc/uptime counts the same boot-time clock in seconds.
     std::ifstream uptime("/proc/uptime");
@@ -279,6 +281,103 @@ TEST(DebugOutput, FollowsTheProcessEnvironmentNotAnOverride) {
     ::testing::internal::CaptureStderr();
     platform.debugOutput("hidden");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// ---- failures ------------------------------------------------------------------
+
+TEST(PlatformFailure, TextNamesTheCallAndItsCode) {
+    struct Case {
+        PlatformFailure failure;
+        std::string text;
+    };
+    const Case cases[] = {
+        {PlatformFailure{}, ""},
+        {PlatformFailure::ofErrno("open", EACCES), "open failed: errno " + std::to_string(EACCES) + " (" +
+                                                       std::strerror(EACCES) + ")"},
+        {PlatformFailure::ofWindows("CreateFileA", 32), "CreateFileA failed: error 32"},
+        {PlatformFailure::ofWindows("MoveFileExA", 0xC0000005u), "MoveFileExA failed: error 3221225477"},
+        {PlatformFailure::because("openExclusive", "read-only file"), "openExclusive failed: read-only file"},
+        {PlatformFailure::because("dlopen", std::string(300, 'x').c_str()),
+         "dlopen failed: " + std::string(sizeof(PlatformFailure{}.detail) - 1, 'x')},  // cut, never overrun
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.failure.text(), c.text);
+        EXPECT_EQ(static_cast<bool>(c.failure), !c.text.empty()) << c.text;
+    }
+}
+
+TEST(PlatformFailure, BelongsToTheThreadAndThePlatformThatRecordedIt) {
+    NativePlatform platform, other;
+    EXPECT_FALSE(platform.lastFailure());
+    platform.recordFailure(PlatformFailure::ofErrno("open", ENOENT));
+    EXPECT_EQ(platform.lastFailure().call, std::string("open"));
+    EXPECT_FALSE(other.lastFailure());
+
+    bool seenElsewhere = true;
+    std::thread([&] { seenElsewhere = static_cast<bool>(platform.lastFailure()); }).join();
+    EXPECT_FALSE(seenElsewhere);
+
+    // A call that succeeds leaves the reason of the one that failed.
+    platform.setEnv("TRELLIS_FAILURE_TEST", "1");
+    EXPECT_EQ(platform.lastFailure().call, std::string("open"));
+    platform.setEnv("TRELLIS_FAILURE_TEST", nullptr);
+
+    platform.clearFailure();
+    EXPECT_FALSE(platform.lastFailure());
+}
+
+// Each failing call keeps the system call that failed and the system's code.
+TEST(PlatformFailure, FailedCallsOfTheBackendKeepTheSystemReason) {
+    TempDir dir("trellis-failures");
+    NativePlatform platform;
+    const std::string missing = dir.at("missing.dat");
+    const std::string inMissingFolder = dir.at("nofolder") + "\\x.log";
+    std::string bytes;
+    struct Case {
+        const char* what;
+        std::function<bool()> call;  // true when the call failed
+        std::string reason;          // what lastFailure().text() begins with
+    };
+#if defined(_WIN32)
+    const std::vector<Case> cases = {
+        {"delete", [&] { return !platform.deleteFile(missing.c_str()); }, "DeleteFileA failed: error 2"},
+        {"read", [&] { return !platform.readFile(missing.c_str(), bytes); }, "GetFileAttributesA failed: error 2"},
+        {"append", [&] { return !platform.appendToFile(inMissingFolder.c_str(), "x"); }, "CreateFileA failed: error 3"},
+        {"load", [&] { return platform.loadLibrary(missing.c_str()) == nullptr; }, "LoadLibraryA failed: error 126"},
+        {"start", [&] { return platform.startProcess(missing, {}) == 0; }, "CreateProcessA failed: error 2"},
+    };
+#else
+    const std::string enoent = "errno " + std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")";
+    const std::vector<Case> cases = {
+        {"delete", [&] { return !platform.deleteFile(missing.c_str()); }, "unlink failed: " + enoent},
+        {"read", [&] { return !platform.readFile(missing.c_str(), bytes); }, "open failed: " + enoent},
+        {"append", [&] { return !platform.appendToFile(inMissingFolder.c_str(), "x"); }, "open failed: " + enoent},
+        {"load", [&] { return platform.loadLibrary(missing.c_str()) == nullptr; }, "dlopen failed: " + mapPath(missing)},
+        {"start", [&] { return platform.startProcess(missing, {}) == 0; }, "posix_spawn failed: " + enoent},
+    };
+#endif
+    for (const Case& c : cases) {
+        platform.clearFailure();
+        ASSERT_TRUE(c.call()) << c.what;
+        const std::string text = platform.lastFailure().text();
+        EXPECT_EQ(text.substr(0, c.reason.size()), c.reason) << c.what << ": " << text;
+    }
+}
+
+// A debug line about a failure is written before its reason is read: the
+// writing, even when it fails itself, leaves the reason in place.
+TEST(PlatformFailure, DebugOutputLeavesTheReasonAsItWas) {
+    TempDir dir("trellis-failures");
+    DebugTarget target;
+    NativePlatform platform;
+    dir.makeDir("folder");
+    for (const std::string& where : {dir.at("debug.log"), dir.at("folder")}) {
+        target.set(where.c_str());
+        platform.recordFailure(PlatformFailure::ofWindows("CreateFileA", 32));
+        platform.debugOutput("message");
+        EXPECT_EQ(platform.lastFailure().text(), "CreateFileA failed: error 32") << where;
+    }
+    EXPECT_EQ(dir.read("debug.log"), "message\n");
 }
 
 // ---- libraries -----------------------------------------------------------------

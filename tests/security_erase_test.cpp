@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -321,20 +322,36 @@ TEST_F(SecureEraseTest, EmptyFileIsKept) {
     EXPECT_EQ(debug(), std::vector<std::string>{texts::kEraseEmptyFile});
 }
 
-TEST_F(SecureEraseTest, WhatCannotBeOpenedIsLeftAlone) {
+TEST_F(SecureEraseTest, WhatCannotBeOpenedIsLeftAloneWithTheReasonAfterTheMessage) {
     dir.makeDir("folder");
     dir.write("held.dat", "held");
     // A read-only file cannot be overwritten, so it is not erased either
     // (even for a privileged user).
     dir.write("readonly.dat", "kept");
-    std::vector<std::string> refused = {"missing.dat", "folder", "held.dat", "readonly.dat"};
+    struct Case {
+        std::string rel;
+        std::string reason;  // the line after the message: the failed call and its code
+    };
 #if defined(_WIN32)
+    std::vector<Case> refused = {
+        {"missing.dat", "GetFileAttributesA failed: error 2"},
+        {"folder", "openExclusive failed: not a regular file"},
+        {"held.dat", "CreateFileA failed: error 32"},  // ERROR_SHARING_VIOLATION
+        {"readonly.dat", "openExclusive failed: read-only file"},
+    };
     ASSERT_TRUE(::SetFileAttributesA(dir.at("readonly.dat").c_str(), FILE_ATTRIBUTE_READONLY));
     // Another opener that shares nothing stands for a file open elsewhere.
     HANDLE held = ::CreateFileA(dir.at("held.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 #else
+    std::vector<Case> refused = {
+        {"missing.dat", "stat failed: errno " + std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")"},
+        {"folder", "openExclusive failed: not a regular file"},
+        {"held.dat", "flock failed: errno " + std::to_string(EWOULDBLOCK) + " (" + std::strerror(EWOULDBLOCK) + ")"},
+        {"readonly.dat", "openExclusive failed: read-only file"},
+        {"pipe", "openExclusive failed: not a regular file"},
+    };
     ASSERT_EQ(::chmod(dir.at("readonly.dat").c_str(), 0444), 0);
     // A FIFO is no regular file (Windows has no such thing in a folder).
     ASSERT_EQ(::mkfifo(dir.at("pipe").c_str(), 0600), 0);
@@ -342,14 +359,16 @@ TEST_F(SecureEraseTest, WhatCannotBeOpenedIsLeftAlone) {
     int fd = ::open(dir.at("held.dat").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    refused.push_back("pipe");
 #endif
 
-    for (const auto& rel : refused) {
-        EXPECT_EQ(erase(rel), 0) << rel;
-        EXPECT_EQ(debug(), std::vector<std::string>{texts::kEraseOpenFailed}) << rel;
+    for (const auto& c : refused) {
+        EXPECT_EQ(erase(c.rel), 0) << c.rel;
+        EXPECT_EQ(debug(), (std::vector<std::string>{texts::kEraseOpenFailed, c.reason})) << c.rel;
     }
+    // Without a path nothing was asked of the system: no reason, not even
+    // the one of the failure before.
     EXPECT_EQ(module.security.SecureErase(nullptr), 0);
+    EXPECT_EQ(debug(), std::vector<std::string>{texts::kEraseOpenFailed});
 #if defined(_WIN32)
     ::CloseHandle(held);
     // The folder's removal deletes no read-only file.

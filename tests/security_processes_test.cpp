@@ -54,6 +54,14 @@ class DrmTest : public SecurityTest {
 protected:
     DrmTest() { setRunPath(runDir.path()); }
 
+    // Builds the module anew with a wait for the protection program of ms.
+    void waitAtMost(uint32_t ms) {
+        SecurityOptions options;
+        options.drmWaitMs = ms;
+        module = std::make_unique<Module>(platform, options);
+        setRunPath(runDir.path());
+    }
+
     // Puts a built stand-in program into the run path as the protection program.
     void installProgram(const char* built) {
         std::filesystem::copy_file(built, runDir.at("ZeradODE.exe"),
@@ -173,8 +181,8 @@ char processState(const std::string& pid) {
 
 TEST_F(DrmTest, ProgramStillRunningAfterTheWaitIsLeftRunningAndReapedLater) {
     installProgram(TRELLIS_DRM_SLEEPER);
+    waitAtMost(50);
     login(LoginRecord());
-    security().drmWaitMs = 50;
 
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(security().EncryptDRM("slow"), 0);

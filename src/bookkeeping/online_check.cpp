@@ -38,11 +38,8 @@ int32_t Bookkeeping::GetYRDOnline(char* buffer, int32_t count) {
 
 bool Bookkeeping::isVietnameseExchange(const char* code, const char* entry) {
     // The library is loaded for this one question and let go right after.
-    ICodeLedger ledger(platform_);
-    ledger.load();
     char exchange[4] = {};
-    ledger.getExchangeCode(code, exchange);
-    ledger.release();
+    ICodeLedger(platform_).getExchangeCode(code, exchange);
     return std::memcmp(entry, exchange, kMarketCodeSize) == 0;
 }
 

@@ -20,26 +20,9 @@ std::string cutAtLastSeparator(const std::string& path) {
     size_t pos = path.find_last_of("\\/");
     return pos == std::string::npos ? path : path.substr(0, pos);
 }
-
-template <class Fn>
-Fn asFunction(void* address) {
-    return reinterpret_cast<Fn>(address);
-}
 }  // namespace
 
-IRefDllBase::~IRefDllBase() { freeHandle(); }
-
-void IRefDllBase::freeHandle() {
-    if (handle_ != nullptr) platform_.freeLibrary(handle_);
-    handle_ = nullptr;
-}
-
-ICodeLedger::ICodeLedger(Platform& platform) : IRefDllBase(platform) {
-    size_ = static_cast<uint32_t>(sizeof(ICodeLedger));
-    clearCache();
-}
-
-ICodeLedger::~ICodeLedger() { release(); }
+ICodeLedger::ICodeLedger(Platform& platform) : library_(platform, libraryPath(platform.modulePath())) {}
 
 std::string ICodeLedger::libraryPath(const std::string& programPath) {
     // The program's folder, then the folder above it: the client's common
@@ -48,41 +31,22 @@ std::string ICodeLedger::libraryPath(const std::string& programPath) {
     return common + "\\Common" + "\\CodeLedger.dll";
 }
 
-int32_t ICodeLedger::load() {
-    if (handle_ != nullptr) return 0;
-    clearCache();
-    handle_ = platform_.loadLibrary(libraryPath(platform_.modulePath()).c_str());
-    return handle_ != nullptr ? 1 : 0;
-}
-
-void* ICodeLedger::resolve(Entry entry, const char* name) {
-    if (cache_[entry] == nullptr && handle_ != nullptr)
-        cache_[entry] = platform_.libraryFunction(handle_, name);
-    return cache_[entry];
-}
-
 char ICodeLedger::getItemType(const char* code) {
-    void* fn = resolve(kGetItemType, "GetItemType");
+    auto fn = library_.function<GetItemTypeFn>("GetItemType");
     if (fn == nullptr || code == nullptr) return 0;
-    int answer = asFunction<GetItemTypeFn>(fn)(code);
-    return static_cast<char>(answer & 0xFF);
+    return static_cast<char>(fn(code) & 0xFF);
 }
 
 int32_t ICodeLedger::isExistStock(const char* code) {
-    void* fn = resolve(kIsExistStock, "IsExistStock");
+    auto fn = library_.function<IsExistStockFn>("IsExistStock");
     if (fn == nullptr || code == nullptr) return 0;
-    return asFunction<IsExistStockFn>(fn)(code);
+    return fn(code);
 }
 
 int32_t ICodeLedger::getExchangeCode(const char* code, char* out) {
-    void* fn = resolve(kGetExchangeCode, "GetExchangeCode");
+    auto fn = library_.function<GetExchangeCodeFn>("GetExchangeCode");
     if (fn == nullptr || code == nullptr || out == nullptr) return 0;
-    return asFunction<GetExchangeCodeFn>(fn)(code, out);
-}
-
-void ICodeLedger::release() {
-    freeHandle();
-    clearCache();
+    return fn(code, out);
 }
 
 }  // namespace trellis

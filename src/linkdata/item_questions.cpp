@@ -5,20 +5,8 @@
 
 namespace trellis {
 
-char SpecialKeys::itemType(const char* code) {
-    ICodeLedger ledger(platform_);
-    ledger.load();
-    char type = ledger.getItemType(code);
-    ledger.release();
-    return type;
-}
+char SpecialKeys::itemType(const char* code) { return ICodeLedger(platform_).getItemType(code); }
 
-bool SpecialKeys::stockExists(const char* code) {
-    ICodeLedger ledger(platform_);
-    ledger.load();
-    int32_t exists = ledger.isExistStock(code);
-    ledger.release();
-    return exists != 0;
-}
+bool SpecialKeys::stockExists(const char* code) { return ICodeLedger(platform_).isExistStock(code) != 0; }
 
 }  // namespace trellis

@@ -1,4 +1,4 @@
-#include "platform/linux_platform.h"
+#include "platform/native_platform.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -110,6 +110,15 @@ std::string mapPath(const std::string& windowsPath) {
 
 namespace {
 
+// Records errno's reason for the system call that just failed, when there
+// is a platform to keep it; false, for a failure path to return.
+bool failed(Platform* platform, const char* call) {
+    const int code = errno;
+    if (platform != nullptr) platform->recordFailure(PlatformFailure::ofErrno(call, code));
+    return false;
+}
+
+// read() to the end of the file; false with errno set on failure.
 bool readWhole(int fd, std::string& bytes) {
     bytes.clear();
     char buf[8192];
@@ -124,6 +133,7 @@ bool readWhole(int fd, std::string& bytes) {
     }
 }
 
+// write() of all n bytes; false with errno set on failure.
 bool writeAll(int fd, const void* data, size_t n) {
     auto p = static_cast<const char*>(data);
     while (n > 0) {
@@ -140,36 +150,45 @@ bool writeAll(int fd, const void* data, size_t n) {
 
 // Reads a whole regular file. Anything else (a FIFO, a device, a folder) is
 // refused without blocking: O_NONBLOCK keeps the open of a FIFO from waiting
-// for a writer.
-bool readPath(const std::string& path, std::string& bytes) {
+// for a writer. A failure's reason goes to platform, when given.
+bool readPath(const std::string& path, std::string& bytes, Platform* platform = nullptr) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(platform, "open");
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && readWhole(fd, bytes);
+    bool ok = true;
+    if (::fstat(fd, &st) != 0) ok = failed(platform, "fstat");
+    else if (!S_ISREG(st.st_mode)) ok = refused(platform, "readFile", "not a regular file");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) ok = failed(platform, "fcntl");
+    else if (!readWhole(fd, bytes)) ok = failed(platform, "read");
     ::close(fd);
     return ok;
 }
 
+// An open file whose failures are recorded by the platform that opened it.
 class PosixFile : public File {
 public:
-    explicit PosixFile(int fd) : fd_(fd) {}
+    PosixFile(int fd, Platform& owner) : fd_(fd), owner_(owner) {}
     ~PosixFile() override { ::close(fd_); }
     int64_t size() override {
         struct stat st;
-        return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+        if (::fstat(fd_, &st) == 0) return static_cast<int64_t>(st.st_size);
+        failed(&owner_, "fstat");
+        return -1;
     }
     bool seek(int64_t offset) override {
         // off_t may be 32 bits wide: an offset it cannot hold is refused
         // rather than cut to a different position.
-        if (offset < 0 || static_cast<int64_t>(static_cast<off_t>(offset)) != offset) return false;
-        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+        if (offset < 0 || static_cast<int64_t>(static_cast<off_t>(offset)) != offset)
+            return refused(&owner_, "File::seek", "offset out of range");
+        return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) ||
+               failed(&owner_, "lseek");
     }
-    bool write(const void* data, size_t n) override { return writeAll(fd_, data, n); }
-    bool flush() override { return ::fsync(fd_) == 0; }
+    bool write(const void* data, size_t n) override { return writeAll(fd_, data, n) || failed(&owner_, "write"); }
+    bool flush() override { return ::fsync(fd_) == 0 || failed(&owner_, "fsync"); }
 
 private:
     int fd_;
+    Platform& owner_;
 };
 
 }  // namespace
@@ -251,19 +270,22 @@ void removeLeftovers(int folder, const std::string& base) {
 // locked while it exists, with the given mode, written and flushed to the
 // device, renamed over the file, and the folder flushed so that the rename
 // itself survives a crash. The old file stays whole on any failure.
-bool replaceFile(int folder, const std::string& base, mode_t mode, const std::string& bytes) {
+bool replaceFile(int folder, const std::string& base, mode_t mode, const std::string& bytes, Platform& platform) {
     const std::string prefix = base + "." + std::to_string(::getpid()) + ".";
     std::string tmp;
     int tfd = -1;
     for (int n = 0; n < 100 && tfd < 0; ++n) {
         tmp = prefix + tempTag() + ".tmp";
         tfd = ::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
-        if (tfd < 0 && errno != EEXIST) return false;
+        if (tfd < 0 && errno != EEXIST) return failed(&platform, "openat");
     }
-    if (tfd < 0) return false;
-    bool ok = ::flock(tfd, LOCK_EX | LOCK_NB) == 0 && ::fchmod(tfd, mode) == 0 &&
-              writeAll(tfd, bytes.data(), bytes.size()) && ::fsync(tfd) == 0 &&
-              ::renameat(folder, tmp.c_str(), folder, base.c_str()) == 0;
+    if (tfd < 0) return failed(&platform, "openat");
+    bool ok = true;
+    if (::flock(tfd, LOCK_EX | LOCK_NB) != 0) ok = failed(&platform, "flock");
+    else if (::fchmod(tfd, mode) != 0) ok = failed(&platform, "fchmod");
+    else if (!writeAll(tfd, bytes.data(), bytes.size())) ok = failed(&platform, "write");
+    else if (::fsync(tfd) != 0) ok = failed(&platform, "fsync");
+    else if (::renameat(folder, tmp.c_str(), folder, base.c_str()) != 0) ok = failed(&platform, "renameat");
     if (ok) {
         // Some file systems cannot flush a folder (EINVAL); the file is in
         // place all the same.
@@ -277,7 +299,7 @@ bool replaceFile(int folder, const std::string& base, mode_t mode, const std::st
 
 }  // namespace
 
-bool LinuxPlatform::rewriteFile(
+bool NativePlatform::rewriteFile(
     const char* file, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
     std::string path = mapPath(file);
@@ -300,13 +322,13 @@ bool LinuxPlatform::rewriteFile(
     // after taking the lock make sure it is still the file at the path.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-        if (fd < 0) return !create && errno == ENOENT;
+        if (fd < 0) return (!create && errno == ENOENT) || failed(this, "open");
         struct stat held, current;
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-            ::close(fd);
-            return false;
-        }
-        if (::flock(fd, LOCK_EX) != 0) {
+        bool ok = true;
+        if (::fstat(fd, &held) != 0) ok = failed(this, "fstat");
+        else if (!S_ISREG(held.st_mode)) ok = refused(this, "iniWrite", "not a regular file");
+        else if (::flock(fd, LOCK_EX) != 0) ok = failed(this, "flock");
+        if (!ok) {
             ::close(fd);
             return false;
         }
@@ -316,23 +338,23 @@ bool LinuxPlatform::rewriteFile(
             continue;
         }
         std::string text;
-        bool ok = readWhole(fd, text);
+        if (!readWhole(fd, text)) ok = failed(this, "read");
         const int folder = ok ? ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-        ok = ok && folder >= 0;
+        if (ok && folder < 0) ok = failed(this, "open");
         if (ok) {
             removeLeftovers(folder, base);
             const std::string updated = edit(text, !text.empty());
             // Unchanged content is left as it is: nothing to flush.
-            if (updated != text) ok = replaceFile(folder, base, held.st_mode & 07777, updated);
+            if (updated != text) ok = replaceFile(folder, base, held.st_mode & 07777, updated, *this);
             ::close(folder);
         }
         ::close(fd);  // releases the lock
         return ok;
     }
-    return false;
+    return refused(this, "iniWrite", "the file was replaced under every attempt to lock it");
 }
 
-bool LinuxPlatform::fileStamp(const char* path, FileStamp& stamp) {
+bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
     // One status call when the path exists as written (its own mapping).
     bool plain = false;
@@ -344,7 +366,7 @@ bool LinuxPlatform::fileStamp(const char* path, FileStamp& stamp) {
     return true;
 }
 
-bool LinuxPlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
+bool NativePlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
     if (path == nullptr) return false;
     // Opened as written when it exists so (its own mapping), else mapped.
     bool plain = false;
@@ -361,7 +383,7 @@ bool LinuxPlatform::readFileStamped(const char* path, std::string& bytes, FileSt
     return ok;
 }
 
-int64_t LinuxPlatform::fileTimeNow() {
+int64_t NativePlatform::fileTimeNow() {
     struct timespec ts;
     ::clock_gettime(CLOCK_REALTIME, &ts);
     return nanos(ts);
@@ -369,42 +391,45 @@ int64_t LinuxPlatform::fileTimeNow() {
 
 // ---- clock -----------------------------------------------------------------
 
-uint32_t LinuxPlatform::tickCount() {
+uint32_t NativePlatform::tickCount() {
     struct timespec ts;
     ::clock_gettime(CLOCK_BOOTTIME, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
-bool LinuxPlatform::localTime(std::tm& out) {
+bool NativePlatform::localTime(std::tm& out) {
     std::time_t now = std::time(nullptr);
-    return ::localtime_r(&now, &out) != nullptr;
+    return ::localtime_r(&now, &out) != nullptr || failed(this, "localtime_r");
 }
 
 // ---- environment -----------------------------------------------------------
 
-bool LinuxPlatform::getEnv(const char* name, std::string& value) {
+bool NativePlatform::getEnv(const char* name, std::string& value) {
     const char* v = name != nullptr ? std::getenv(name) : nullptr;
     if (v == nullptr) return false;
     value = v;
     return true;
 }
 
-bool LinuxPlatform::setEnv(const char* name, const char* value) {
-    if (name == nullptr) return false;
-    if (value == nullptr) return ::unsetenv(name) == 0;
-    return ::setenv(name, value, 1) == 0;
+bool NativePlatform::setEnv(const char* name, const char* value) {
+    if (name == nullptr) return refused(this, "setEnv", "no name");
+    if (value == nullptr) return ::unsetenv(name) == 0 || failed(this, "unsetenv");
+    return ::setenv(name, value, 1) == 0 || failed(this, "setenv");
 }
 
 // ---- module path -------------------------------------------------------------
 
-std::string LinuxPlatform::modulePath() {
+std::string NativePlatform::modulePath() {
     // readlink does not tell when it cut the target: retry with more room
     // until the whole path fits.
     for (size_t room = 4096; room <= (1u << 20); room *= 4) {
         std::vector<char> buf(room);
         ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n <= 0) return std::string();
+        if (n <= 0) {
+            failed(this, "readlink");
+            return std::string();
+        }
         if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
     }
     return std::string();
@@ -412,7 +437,7 @@ std::string LinuxPlatform::modulePath() {
 
 // ---- debug output ------------------------------------------------------------
 
-void LinuxPlatform::debugOutput(const std::string& message) {
+void NativePlatform::debugOutput(const std::string& message) {
     const char* target = std::getenv("TRELLIS_DEBUG_OUTPUT");
     if (target == nullptr || *target == '\0') return;
     std::string line = message + "\n";
@@ -420,12 +445,14 @@ void LinuxPlatform::debugOutput(const std::string& message) {
         writeAll(STDERR_FILENO, line.data(), line.size());
         return;
     }
-    appendToFile(target, line);
+    // The line often tells of a failure whose reason is still to be read.
+    const PlatformFailure kept = lastFailure();
+    if (!appendToFile(target, line)) recordFailure(kept);
 }
 
 // ---- libraries -----------------------------------------------------------------
 
-void* LinuxPlatform::loadLibrary(const char* path) {
+void* NativePlatform::loadLibrary(const char* path) {
     if (path == nullptr) return nullptr;
     const std::string given = path;
     std::string mapped = mapPath(given);
@@ -436,21 +463,26 @@ void* LinuxPlatform::loadLibrary(const char* path) {
     }
     // A name without a slash would make dlopen search the system folders.
     if (mapped.find('/') == std::string::npos) mapped = "./" + mapped;
-    return ::dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = ::dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) refused(this, "dlopen", ::dlerror());
+    return library;
 }
 
-void* LinuxPlatform::libraryFunction(void* library, const char* name) {
+void* NativePlatform::libraryFunction(void* library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
-    return ::dlsym(library, name);
+    ::dlerror();  // a symbol's value may be null: only dlerror tells a failure
+    void* function = ::dlsym(library, name);
+    if (const char* error = ::dlerror()) refused(this, "dlsym", error);
+    return function;
 }
 
-void LinuxPlatform::freeLibrary(void* library) {
+void NativePlatform::freeLibrary(void* library) {
     if (library != nullptr) ::dlclose(library);
 }
 
 // ---- processes -----------------------------------------------------------------
 
-std::vector<std::string> LinuxPlatform::processNames() {
+std::vector<std::string> NativePlatform::processNames() {
     std::vector<std::string> names;
     DIR* d = ::opendir("/proc");
     if (d == nullptr) return names;
@@ -474,7 +506,7 @@ std::vector<std::string> LinuxPlatform::processNames() {
     return names;
 }
 
-int64_t LinuxPlatform::startProcess(const std::string& program,
+int64_t NativePlatform::startProcess(const std::string& program,
                                     const std::vector<std::string>& args) {
     reapProcesses();
     std::string mapped = mapPath(program);
@@ -489,8 +521,14 @@ int64_t LinuxPlatform::startProcess(const std::string& program,
     // every signal at its default action.
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
-    if (::posix_spawn_file_actions_init(&actions) != 0) return 0;
-    if (::posix_spawnattr_init(&attr) != 0) {
+    int error = ::posix_spawn_file_actions_init(&actions);
+    if (error != 0) {
+        recordFailure(PlatformFailure::ofErrno("posix_spawn_file_actions_init", error));
+        return 0;
+    }
+    error = ::posix_spawnattr_init(&attr);
+    if (error != 0) {
+        recordFailure(PlatformFailure::ofErrno("posix_spawnattr_init", error));
         ::posix_spawn_file_actions_destroy(&actions);
         return 0;
     }
@@ -505,17 +543,19 @@ int64_t LinuxPlatform::startProcess(const std::string& program,
             ::posix_spawnattr_setsigdefault(&attr, &all) == 0 &&
             ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
     pid_t pid = 0;
-    bool started =
-        ready && ::posix_spawn(&pid, mapped.c_str(), &actions, &attr, argv.data(), environ) == 0;
+    // posix_spawn gives its error as its result, not in errno.
+    error = ready ? ::posix_spawn(&pid, mapped.c_str(), &actions, &attr, argv.data(), environ) : 0;
     ::posix_spawnattr_destroy(&attr);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (!started) return 0;
+    if (!ready) refused(this, "startProcess", "the start-up settings could not be made");
+    else if (error != 0) recordFailure(PlatformFailure::ofErrno("posix_spawn", error));
+    if (!ready || error != 0) return 0;
     std::lock_guard<std::mutex> hold(childrenMutex_);
-    children_.insert(pid);
+    children_.emplace(pid, nullptr);
     return pid;
 }
 
-bool LinuxPlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
+bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     {
         // One waiter per process; while it polls, reaping leaves it alone.
         std::lock_guard<std::mutex> hold(childrenMutex_);
@@ -536,26 +576,29 @@ bool LinuxPlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     }
 }
 
-void LinuxPlatform::reapProcesses() {
+void NativePlatform::reapProcesses() {
     std::lock_guard<std::mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
-        if (waiting_.count(*it) != 0) {
+        if (waiting_.count(it->first) != 0) {
             ++it;
             continue;
         }
         int status = 0;
-        pid_t r = ::waitpid(static_cast<pid_t>(*it), &status, WNOHANG);
-        if (r == static_cast<pid_t>(*it) || (r < 0 && errno == ECHILD)) it = children_.erase(it);
+        pid_t r = ::waitpid(static_cast<pid_t>(it->first), &status, WNOHANG);
+        if (r == static_cast<pid_t>(it->first) || (r < 0 && errno == ECHILD)) it = children_.erase(it);
         else ++it;
     }
 }
 
-LinuxPlatform::~LinuxPlatform() { reapProcesses(); }
+NativePlatform::~NativePlatform() { reapProcesses(); }
 
 // ---- files -----------------------------------------------------------------
 
-std::unique_ptr<File> LinuxPlatform::openExclusive(const char* path) {
-    if (path == nullptr) return nullptr;
+std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
+    if (path == nullptr) {
+        refused(this, "openExclusive", "no path");
+        return nullptr;
+    }
     const std::string mapped = mapPath(path);
     // Only an existing regular file is opened, for reading and writing. Other
     // kinds are refused before the open (opening a device can have effects of
@@ -564,41 +607,56 @@ std::unique_ptr<File> LinuxPlatform::openExclusive(const char* path) {
     // A file without any write permission stands for a Windows read-only
     // file, which is refused even to a privileged user.
     struct stat st;
-    if (::stat(mapped.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0)
-        return nullptr;
+    bool ok = true;
+    if (::stat(mapped.c_str(), &st) != 0) ok = failed(this, "stat");
+    else if (!S_ISREG(st.st_mode)) ok = refused(this, "openExclusive", "not a regular file");
+    else if ((st.st_mode & 0222) == 0) ok = refused(this, "openExclusive", "read-only file");
+    if (!ok) return nullptr;
     int fd = ::open(mapped.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        failed(this, "open");
+        return nullptr;
+    }
     // No sharing: a file another holder has locked is refused, and the lock
     // held until the file is closed keeps other openers out.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &st) != 0) ok = failed(this, "fstat");
+    else if (!S_ISREG(st.st_mode)) ok = refused(this, "openExclusive", "not a regular file");
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ok = failed(this, "flock");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) ok = failed(this, "fcntl");
+    if (!ok) {
         ::close(fd);
         return nullptr;
     }
-    return std::make_unique<PosixFile>(fd);
+    return std::make_unique<PosixFile>(fd, *this);
 }
 
-bool LinuxPlatform::deleteFile(const char* path) {
-    return path != nullptr && ::unlink(mapPath(path).c_str()) == 0;
+bool NativePlatform::deleteFile(const char* path) {
+    if (path == nullptr) return refused(this, "deleteFile", "no path");
+    return ::unlink(mapPath(path).c_str()) == 0 || failed(this, "unlink");
 }
 
-bool LinuxPlatform::appendToFile(const char* path, const std::string& bytes) {
-    if (path == nullptr) return false;
+bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
+    if (path == nullptr) return refused(this, "appendToFile", "no path");
     // Only a regular file that may be written; as for openExclusive, a file
     // without any write permission stands for a Windows read-only file, and
     // O_NONBLOCK keeps a FIFO without a reader from blocking the open.
     int fd = ::open(mapPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                     0644);
-    if (fd < 0) return false;
+    if (fd < 0) return failed(this, "open");
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
-              ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
-              writeAll(fd, bytes.data(), bytes.size());
-    return (::close(fd) == 0) && ok;
+    bool ok = true;
+    if (::fstat(fd, &st) != 0) ok = failed(this, "fstat");
+    else if (!S_ISREG(st.st_mode)) ok = refused(this, "appendToFile", "not a regular file");
+    else if ((st.st_mode & 0222) == 0) ok = refused(this, "appendToFile", "read-only file");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) ok = failed(this, "fcntl");
+    else if (!writeAll(fd, bytes.data(), bytes.size())) ok = failed(this, "write");
+    if (::close(fd) != 0 && ok) ok = failed(this, "close");
+    return ok;
 }
 
-bool LinuxPlatform::readFile(const char* path, std::string& bytes) {
-    return path != nullptr && readPath(mapPath(path), bytes);
+bool NativePlatform::readFile(const char* path, std::string& bytes) {
+    if (path == nullptr) return refused(this, "readFile", "no path");
+    return readPath(mapPath(path), bytes, this);
 }
 
 }  // namespace trellis

@@ -3,7 +3,7 @@
 // Each group stands for the Windows calls the library was written against,
 // with their semantics: paths are Windows-style ("C:\client\user\EnvSet.ini"
 // or "/opt/client\user\EnvSet.ini"), texts are CP949 bytes. The Linux backend
-// maps paths onto the file system in one place (see LinuxPlatform); tests
+// maps paths onto the file system in one place (see NativePlatform); tests
 // derive from it and override what they must control.
 #pragma once
 
@@ -51,9 +51,49 @@ public:
     virtual std::vector<std::string> keys(const char* section) const = 0;
 };
 
+// Why a platform call failed: the system call that did and the system's
+// code for it (errno, or GetLastError on Windows), or, where the platform
+// refused without asking the system, its own reason. Trivially copyable, so
+// that it can be kept per thread like the codes it carries.
+struct PlatformFailure {
+    enum class Source : uint8_t {
+        kNone,     // nothing failed
+        kErrno,    // code is an errno value
+        kWindows,  // code is a GetLastError value
+        kText,     // no code: detail says why
+    };
+    Source source = Source::kNone;
+    const char* call = "";   // the system call or platform function, a string literal
+    int64_t code = 0;
+    char detail[160] = {};   // the system's own words for the code, or the platform's reason
+
+    static PlatformFailure ofErrno(const char* call, int code);
+    static PlatformFailure ofWindows(const char* call, uint32_t code);
+    static PlatformFailure because(const char* call, const char* why);
+
+    explicit operator bool() const { return source != Source::kNone; }
+    // One line for the debug output: "open failed: errno 13 (Permission
+    // denied)", "CreateFileA failed: error 32", "openExclusive failed:
+    // read-only file"; empty when nothing failed.
+    std::string text() const;
+};
+
 class Platform {
 public:
-    virtual ~Platform() = default;
+    virtual ~Platform();
+
+    // ---- failures
+    // The reason of the last failure that a call of this platform recorded
+    // on the calling thread (nothing when none did): read it right after a
+    // call failed, as GetLastError is read. A call that succeeds leaves it
+    // as it was.
+    PlatformFailure lastFailure() const;
+    // Records a failure as the calling thread's last one; backends, and the
+    // files they open, call it on every failure path.
+    void recordFailure(const PlatformFailure& failure);
+    // Forgets the calling thread's last failure, so that a reason read after
+    // a series of calls belongs to one of them.
+    void clearFailure() { recordFailure(PlatformFailure{}); }
 
     // ---- profile (INI) files: GetPrivateProfileString/Int, WritePrivateProfileString
     // Copies the value (or `def` when the key or file is missing) into out,

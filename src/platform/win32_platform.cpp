@@ -1,4 +1,4 @@
-#include "platform/win32_platform.h"
+#include "platform/native_platform.h"
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -35,6 +35,15 @@ private:
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Records GetLastError's reason for the system call that just failed, when
+// there is a platform to keep it; false, for a failure path to return.
+bool failed(Platform* platform, const char* call) {
+    const DWORD code = ::GetLastError();
+    if (platform != nullptr) platform->recordFailure(PlatformFailure::ofWindows(call, code));
+    return false;
+}
+
+// ReadFile to the end of the file; false with the last error set on failure.
 bool readWhole(HANDLE h, std::string& bytes) {
     bytes.clear();
     char buf[8192];
@@ -46,12 +55,17 @@ bool readWhole(HANDLE h, std::string& bytes) {
     }
 }
 
+// WriteFile of all n bytes; false with the last error set on failure.
 bool writeAll(HANDLE h, const void* data, size_t n) {
     auto p = static_cast<const char*>(data);
     while (n > 0) {
         const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
         DWORD written = 0;
-        if (!::WriteFile(h, p, chunk, &written, nullptr) || written == 0) return false;
+        if (!::WriteFile(h, p, chunk, &written, nullptr)) return false;
+        if (written == 0) {
+            ::SetLastError(ERROR_WRITE_FAULT);
+            return false;
+        }
         p += written;
         n -= written;
     }
@@ -68,40 +82,57 @@ bool isRegularFile(HANDLE h) {
 // Opens an existing regular file with the given access and sharing;
 // INVALID_HANDLE_VALUE for anything else. Devices and folders are refused by
 // their attributes before the open, since opening a device can have effects
-// of its own, and the open handle is checked again.
-HANDLE openRegular(const char* path, DWORD access, DWORD share) {
+// of its own, and the open handle is checked again. A failure's reason goes
+// to platform, when given, a refusal under the name of the caller.
+HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platform = nullptr,
+                   const char* caller = "open") {
     const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        failed(platform, "GetFileAttributesA");
         return INVALID_HANDLE_VALUE;
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        refused(platform, caller, "not a regular file");
+        return INVALID_HANDLE_VALUE;
+    }
     HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                              nullptr);
-    if (h == INVALID_HANDLE_VALUE) return h;
+    if (h == INVALID_HANDLE_VALUE) {
+        failed(platform, "CreateFileA");
+        return h;
+    }
     if (!isRegularFile(h)) {
+        refused(platform, caller, "not a regular file");
         ::CloseHandle(h);
         return INVALID_HANDLE_VALUE;
     }
     return h;
 }
 
+// An open file whose failures are recorded by the platform that opened it.
 class Win32File : public File {
 public:
-    explicit Win32File(HANDLE h) : h_(h) {}
+    Win32File(HANDLE h, Platform& owner) : h_(h), owner_(owner) {}
     int64_t size() override {
         LARGE_INTEGER s;
-        return ::GetFileSizeEx(h_.get(), &s) ? static_cast<int64_t>(s.QuadPart) : -1;
+        if (::GetFileSizeEx(h_.get(), &s)) return static_cast<int64_t>(s.QuadPart);
+        failed(&owner_, "GetFileSizeEx");
+        return -1;
     }
     bool seek(int64_t offset) override {
-        if (offset < 0) return false;
+        if (offset < 0) return refused(&owner_, "File::seek", "offset out of range");
         LARGE_INTEGER to;
         to.QuadPart = offset;
-        return ::SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN) != 0;
+        return ::SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN) != 0 || failed(&owner_, "SetFilePointerEx");
     }
-    bool write(const void* data, size_t n) override { return writeAll(h_.get(), data, n); }
-    bool flush() override { return ::FlushFileBuffers(h_.get()) != 0; }
+    bool write(const void* data, size_t n) override {
+        return writeAll(h_.get(), data, n) || failed(&owner_, "WriteFile");
+    }
+    bool flush() override { return ::FlushFileBuffers(h_.get()) != 0 || failed(&owner_, "FlushFileBuffers"); }
 
 private:
     Handle h_;
+    Platform& owner_;
 };
 
 }  // namespace
@@ -117,9 +148,11 @@ namespace {
 // the handle that holds it would keep the file from being replaced.
 class WriterLock {
 public:
-    explicit WriterLock(const char* path) {
+    WriterLock(const char* path, Platform& platform) {
         char full[MAX_PATH * 4];
         DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+        if (n == 0) failed(&platform, "GetFullPathNameA");
+        if (n >= sizeof full) refused(&platform, "iniWrite", "path too long");
         if (n == 0 || n >= sizeof full) return;
         std::string name(full, n);
         for (char& c : name)
@@ -131,12 +164,17 @@ public:
         std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-ini-%016llx",
                       static_cast<unsigned long long>(hash));
         mutex_ = ::CreateMutexA(nullptr, FALSE, mutexName);
-        if (mutex_ == nullptr) return;
+        if (mutex_ == nullptr) {
+            failed(&platform, "CreateMutexA");
+            return;
+        }
         // An abandoned mutex is ours too: its holder ended, and the file it
         // wrote was replaced whole or not at all. A writer that holds the
         // lock far longer than any write takes is not waited for.
         const DWORD r = ::WaitForSingleObject(mutex_, 30000);
         held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+        if (r == WAIT_FAILED) failed(&platform, "WaitForSingleObject");
+        else if (!held_) refused(&platform, "iniWrite", "another writer held the file too long");
     }
     ~WriterLock() {
         if (held_) ::ReleaseMutex(mutex_);
@@ -159,10 +197,12 @@ bool busy(DWORD error) {
 
 // Writes bytes over the file at path where it lies: its content becomes
 // bytes, its attributes and its identity stay.
-bool overwrite(const char* path, const std::string& bytes) {
-    Handle h(openRegular(path, GENERIC_WRITE, kShareAll));
-    return h.valid() && writeAll(h.get(), bytes.data(), bytes.size()) && ::SetEndOfFile(h.get()) &&
-           ::FlushFileBuffers(h.get());
+bool overwrite(const char* path, const std::string& bytes, Platform& platform) {
+    Handle h(openRegular(path, GENERIC_WRITE, kShareAll, &platform, "iniWrite"));
+    if (!h.valid()) return false;
+    if (!writeAll(h.get(), bytes.data(), bytes.size())) return failed(&platform, "WriteFile");
+    if (!::SetEndOfFile(h.get())) return failed(&platform, "SetEndOfFile");
+    return ::FlushFileBuffers(h.get()) != 0 || failed(&platform, "FlushFileBuffers");
 }
 
 // Nanoseconds since 1970 of a FILETIME (100 ns steps since 1601); times too
@@ -272,13 +312,13 @@ void removeLeftovers(const std::string& path) {
 
 }  // namespace
 
-bool Win32Platform::rewriteFile(
+bool NativePlatform::rewriteFile(
     const char* path, bool create,
     const std::function<std::string(const std::string& text, bool existed)>& edit) {
     // Other processes of the client write the same files: a lock between
     // processes keeps the read-modify-writes apart, and the new content
     // replaces the file by a rename, so that a reader never sees half a file.
-    WriterLock lock(path);
+    WriterLock lock(path, *this);
     if (!lock.held()) return false;
     removeLeftovers(path);
 
@@ -287,17 +327,19 @@ bool Win32Platform::rewriteFile(
     if (!exists) {
         const DWORD error = ::GetLastError();
         const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        if (!missing) return false;
+        if (!missing) return failed(this, "GetFileAttributesA");
         if (!create) return true;  // nothing to delete from a missing file
-    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
-               (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return false;  // like the system's own profile functions
+    } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return refused(this, "iniWrite", "not a regular file");
+    } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return refused(this, "iniWrite", "read-only file");  // like the system's own profile functions
     }
 
     std::string text;
     if (exists) {
-        Handle in(openRegular(path, GENERIC_READ, kShareAll));
-        if (!in.valid() || !readWhole(in.get(), text)) return false;
+        Handle in(openRegular(path, GENERIC_READ, kShareAll, this, "iniWrite"));
+        if (!in.valid()) return false;
+        if (!readWhole(in.get(), text)) return failed(this, "ReadFile");
     }
     const std::string updated = edit(text, !text.empty());
     if (exists && updated == text) return true;
@@ -315,9 +357,10 @@ bool Win32Platform::rewriteFile(
     const std::string tmp = std::string(path) + "." + std::to_string(::GetCurrentProcessId()) + "." + tag + ".tmp";
     Handle out(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid()) return false;
-    const bool written = writeAll(out.get(), updated.data(), updated.size()) &&
-                         ::FlushFileBuffers(out.get()) != 0;
+    if (!out.valid()) return failed(this, "CreateFileA");
+    bool written = true;
+    if (!writeAll(out.get(), updated.data(), updated.size())) written = failed(this, "WriteFile");
+    else if (!::FlushFileBuffers(out.get())) written = failed(this, "FlushFileBuffers");
     out.reset();
     if (!written) {
         ::DeleteFileA(tmp.c_str());
@@ -338,22 +381,24 @@ bool Win32Platform::rewriteFile(
         ::Sleep(attempt < 50 ? 1 : 10);
     }
     ::DeleteFileA(tmp.c_str());
-    return exists && busy(error) && overwrite(path, updated);
+    if (exists && busy(error)) return overwrite(path, updated, *this);
+    recordFailure(PlatformFailure::ofWindows("MoveFileExA", error));
+    return false;
 }
 
-bool Win32Platform::fileStamp(const char* path, FileStamp& stamp) {
+bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, FILE_READ_ATTRIBUTES, kShareAll));
     return h.valid() && stampOf(h.get(), stamp);
 }
 
-bool Win32Platform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
+bool NativePlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
     if (path == nullptr) return false;
     Handle h(openRegular(path, GENERIC_READ, kShareAll));
     return h.valid() && stampOf(h.get(), stamp) && readWhole(h.get(), bytes);
 }
 
-int64_t Win32Platform::fileTimeNow() {
+int64_t NativePlatform::fileTimeNow() {
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
     return nanos(now);
@@ -361,9 +406,9 @@ int64_t Win32Platform::fileTimeNow() {
 
 // ---- clock -----------------------------------------------------------------
 
-uint32_t Win32Platform::tickCount() { return ::GetTickCount(); }
+uint32_t NativePlatform::tickCount() { return ::GetTickCount(); }
 
-bool Win32Platform::localTime(std::tm& out) {
+bool NativePlatform::localTime(std::tm& out) {
     SYSTEMTIME st;
     ::GetLocalTime(&st);
     out = std::tm{};
@@ -410,7 +455,7 @@ std::string narrow(const wchar_t* text, size_t length) {
 
 }  // namespace
 
-bool Win32Platform::getEnv(const char* name, std::string& value) {
+bool NativePlatform::getEnv(const char* name, std::string& value) {
     if (name == nullptr) return false;
     const std::wstring wideName = wide(name);
     std::vector<wchar_t> buf(256);
@@ -433,22 +478,26 @@ bool Win32Platform::getEnv(const char* name, std::string& value) {
     }
 }
 
-bool Win32Platform::setEnv(const char* name, const char* value) {
-    if (name == nullptr) return false;
+bool NativePlatform::setEnv(const char* name, const char* value) {
+    if (name == nullptr) return refused(this, "setEnv", "no name");
     const std::wstring wideName = wide(name);
-    if (value == nullptr) return ::SetEnvironmentVariableW(wideName.c_str(), nullptr) != 0;
-    return ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str()) != 0;
+    const BOOL set = value == nullptr ? ::SetEnvironmentVariableW(wideName.c_str(), nullptr)
+                                      : ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str());
+    return set != 0 || failed(this, "SetEnvironmentVariableW");
 }
 
 // ---- module path -------------------------------------------------------------
 
-std::string Win32Platform::modulePath() {
+std::string NativePlatform::modulePath() {
     // The answer is cut to the buffer without saying so but by filling it:
     // retry with more room until the whole path fits.
     for (DWORD room = MAX_PATH; room <= 32768 * 2; room *= 2) {
         std::vector<char> buf(room);
         const DWORD n = ::GetModuleFileNameA(nullptr, buf.data(), room);
-        if (n == 0) return std::string();
+        if (n == 0) {
+            failed(this, "GetModuleFileNameA");
+            return std::string();
+        }
         if (n < room) return std::string(buf.data(), n);
     }
     return std::string();
@@ -456,42 +505,51 @@ std::string Win32Platform::modulePath() {
 
 // ---- debug output ------------------------------------------------------------
 
-void Win32Platform::debugOutput(const std::string& message) {
+void NativePlatform::debugOutput(const std::string& message) {
     ::OutputDebugStringA(message.c_str());
     // The process's own environment decides, not an override of getEnv.
     std::string target;
-    if (!Win32Platform::getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
+    if (!NativePlatform::getEnv("TRELLIS_DEBUG_OUTPUT", target) || target.empty()) return;
     const std::string line = message + "\n";
     if (target == "stderr") {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
         return;
     }
-    appendToFile(target.c_str(), line);
+    // The line often tells of a failure whose reason is still to be read.
+    const PlatformFailure kept = lastFailure();
+    if (!appendToFile(target.c_str(), line)) recordFailure(kept);
 }
 
 // ---- libraries -----------------------------------------------------------------
 
-void* Win32Platform::loadLibrary(const char* path) {
+void* NativePlatform::loadLibrary(const char* path) {
     if (path == nullptr) return nullptr;
-    return reinterpret_cast<void*>(::LoadLibraryA(path));
+    void* library = reinterpret_cast<void*>(::LoadLibraryA(path));
+    if (library == nullptr) failed(this, "LoadLibraryA");
+    return library;
 }
 
-void* Win32Platform::libraryFunction(void* library, const char* name) {
+void* NativePlatform::libraryFunction(void* library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+    void* function = reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+    if (function == nullptr) failed(this, "GetProcAddress");
+    return function;
 }
 
-void Win32Platform::freeLibrary(void* library) {
+void NativePlatform::freeLibrary(void* library) {
     if (library != nullptr) ::FreeLibrary(static_cast<HMODULE>(library));
 }
 
 // ---- processes -----------------------------------------------------------------
 
-std::vector<std::string> Win32Platform::processNames() {
+std::vector<std::string> NativePlatform::processNames() {
     std::vector<std::string> names;
     Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.valid()) return names;
+    if (!snapshot.valid()) {
+        failed(this, "CreateToolhelp32Snapshot");
+        return names;
+    }
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
@@ -537,7 +595,7 @@ std::string commandLine(const std::string& program, const std::vector<std::strin
     return line;
 }
 
-int64_t Win32Platform::startProcess(const std::string& program,
+int64_t NativePlatform::startProcess(const std::string& program,
                                     const std::vector<std::string>& args) {
     reapProcesses();
     std::string line = commandLine(program, args);
@@ -549,8 +607,10 @@ int64_t Win32Platform::startProcess(const std::string& program,
     // No handle of this process is passed on; the caller's environment and
     // folder, normal priority, default start-up settings.
     if (!::CreateProcessA(program.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &info))
+                          nullptr, &startup, &info)) {
+        failed(this, "CreateProcessA");
         return 0;
+    }
     ::CloseHandle(info.hThread);
     const int64_t id = info.dwProcessId;
     std::lock_guard<std::mutex> hold(childrenMutex_);
@@ -558,7 +618,7 @@ int64_t Win32Platform::startProcess(const std::string& program,
     return id;
 }
 
-bool Win32Platform::waitProcess(int64_t handle, uint32_t timeoutMs) {
+bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     HANDLE process;
     {
         // One waiter per process; while it waits, reaping leaves its handle open.
@@ -577,7 +637,7 @@ bool Win32Platform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     return ended;
 }
 
-void Win32Platform::reapProcesses() {
+void NativePlatform::reapProcesses() {
     std::lock_guard<std::mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
         if (waiting_.count(it->first) == 0 && ::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
@@ -589,48 +649,58 @@ void Win32Platform::reapProcesses() {
     }
 }
 
-Win32Platform::~Win32Platform() {
+NativePlatform::~NativePlatform() {
     // Closing the handle of a program still running leaves it running.
     for (auto& child : children_) ::CloseHandle(child.second);
 }
 
 // ---- files -----------------------------------------------------------------
 
-std::unique_ptr<File> Win32Platform::openExclusive(const char* path) {
-    if (path == nullptr) return nullptr;
+std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
+    if (path == nullptr) {
+        refused(this, "openExclusive", "no path");
+        return nullptr;
+    }
     // Share mode 0: no other opener, before or after, while the file is held.
     // A read-only file is refused by its attribute, which the system does
     // not always enforce against a privileged user (Wine run as root).
     const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        refused(this, "openExclusive", "read-only file");
         return nullptr;
-    HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0);
+    }
+    HANDLE h = openRegular(path, GENERIC_READ | GENERIC_WRITE, 0, this, "openExclusive");
     if (h == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32File>(h);
+    return std::make_unique<Win32File>(h, *this);
 }
 
-bool Win32Platform::deleteFile(const char* path) {
-    return path != nullptr && ::DeleteFileA(path) != 0;
+bool NativePlatform::deleteFile(const char* path) {
+    if (path == nullptr) return refused(this, "deleteFile", "no path");
+    return ::DeleteFileA(path) != 0 || failed(this, "DeleteFileA");
 }
 
-bool Win32Platform::appendToFile(const char* path, const std::string& bytes) {
-    if (path == nullptr) return false;
+bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
+    if (path == nullptr) return refused(this, "appendToFile", "no path");
     // Only a regular file that may be written: not a folder, a device or a
     // read-only file (refused by its attribute, as for openExclusive).
     const DWORD attributes = ::GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0)
-        return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+            return refused(this, "appendToFile", "not a regular file");
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return refused(this, "appendToFile", "read-only file");
+    }
     Handle h(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.valid() || !isRegularFile(h.get())) return false;
-    return writeAll(h.get(), bytes.data(), bytes.size());
+    if (!h.valid()) return failed(this, "CreateFileA");
+    if (!isRegularFile(h.get())) return refused(this, "appendToFile", "not a regular file");
+    return writeAll(h.get(), bytes.data(), bytes.size()) || failed(this, "WriteFile");
 }
 
-bool Win32Platform::readFile(const char* path, std::string& bytes) {
-    if (path == nullptr) return false;
-    Handle h(openRegular(path, GENERIC_READ, kShareAll));
-    return h.valid() && readWhole(h.get(), bytes);
+bool NativePlatform::readFile(const char* path, std::string& bytes) {
+    if (path == nullptr) return refused(this, "readFile", "no path");
+    Handle h(openRegular(path, GENERIC_READ, kShareAll, this, "readFile"));
+    if (!h.valid()) return false;
+    return readWhole(h.get(), bytes) || failed(this, "ReadFile");
 }
 
 }  // namespace trellis

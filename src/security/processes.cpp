@@ -64,7 +64,7 @@ int32_t Security::EncryptDRM(const char* document) {
     // the wait is left to run and reaped by a later call.
     const int64_t handle = platform_.startProcess(program, {argument});
     // The wait touches no module state: other threads may call in meanwhile.
-    if (handle > 0) outsideModuleLock([&] { platform_.waitProcess(handle, drmWaitMs); });
+    if (handle > 0) outsideModuleLock([&] { platform_.waitProcess(handle, drmWaitMs_); });
     return 0;
 }
 

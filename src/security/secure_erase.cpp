@@ -109,14 +109,26 @@ bool overwrite(File& file, int64_t length, size_t chunkSize, const std::function
 
 }  // namespace erase
 
+void Security::debugFailure(const char* line) {
+    // Taken before the line goes out: writing it may fail in turn.
+    const PlatformFailure why = platform_.lastFailure();
+    platform_.debugOutput(line);
+    if (why) platform_.debugOutput(why.text());
+}
+
 int32_t Security::SecureErase(const char* path) {
+    platform_.clearFailure();  // a reason line tells of this erase only
     std::unique_ptr<File> file = path != nullptr ? platform_.openExclusive(path) : nullptr;
     if (!file) {
-        platform_.debugOutput(texts::kEraseOpenFailed);
+        debugFailure(texts::kEraseOpenFailed);
         return 0;
     }
     const int64_t length = file->size();
-    if (length <= 0) {
+    if (length < 0) {
+        debugFailure(texts::kEraseEmptyFile);  // the size could not be had
+        return 0;
+    }
+    if (length == 0) {
         platform_.debugOutput(texts::kEraseEmptyFile);
         return 0;  // an empty file is kept
     }
@@ -128,11 +140,11 @@ int32_t Security::SecureErase(const char* path) {
     });
     file.reset();  // close before deleting
     if (!overwritten) {
-        platform_.debugOutput(texts::kEraseOverwriteFailed);
+        debugFailure(texts::kEraseOverwriteFailed);
         return 0;
     }
     if (!platform_.deleteFile(path)) {
-        platform_.debugOutput(texts::kEraseDeleteFailed);
+        debugFailure(texts::kEraseDeleteFailed);
         return 0;
     }
     platform_.debugOutput(texts::kEraseDone);

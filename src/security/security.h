@@ -15,6 +15,12 @@
 
 namespace trellis {
 
+// Settings of the security services, fixed when the module is built.
+struct SecurityOptions {
+    // How long EncryptDRM waits for the protection program.
+    uint32_t drmWaitMs = 30000;
+};
+
 class Security {
 public:
     // The built-in SEED keys, used when the settings file does not hold a
@@ -22,13 +28,9 @@ public:
     static constexpr char kDefaultProdKey[] = "Q4ZT8NVB2XLM5RC1";
     static constexpr char kDefaultDevKey[] = "H7PKD3WY9GJ6EF0S";
     static constexpr int32_t kMaxLockCount = 5;
-    // How long EncryptDRM waits for the protection program.
-    static constexpr uint32_t kDrmWaitMs = 30000;
 
-    Security(Platform& platform, Session& session) : platform_(platform), session_(session) {}
-
-    // How long EncryptDRM waits for the protection program (tests shorten it).
-    uint32_t drmWaitMs = kDrmWaitMs;
+    Security(Platform& platform, Session& session, const SecurityOptions& options = {})
+        : platform_(platform), session_(session), drmWaitMs_(options.drmWaitMs) {}
 
     // ---- SEED tokens (seed_tokens.cpp)
     // Encrypts up to 16 bytes of text into a 32-character hexadecimal token
@@ -54,7 +56,7 @@ public:
     int32_t CheckRemoteControlProcess();
     // Starts the protection program "ZeradODE.exe" of the run directory with
     // the one argument "E?<document>?<team code>?<employee number>" and waits
-    // for it at most 30 seconds. Always 0.
+    // for it at most SecurityOptions::drmWaitMs (30 seconds). Always 0.
     int32_t EncryptDRM(const char* document);
 
     // ---- order-password lock count and lock log (lock_log.cpp)
@@ -81,9 +83,13 @@ private:
     std::string sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const;
     // The 16 key bytes for the current server.
     void seedKey(uint8_t key[16]);
+    // Sends line to the debug output, then, as a line of its own, the
+    // reason of the platform call that has just failed, when one was kept.
+    void debugFailure(const char* line);
 
     Platform& platform_;
     Session& session_;
+    const uint32_t drmWaitMs_;
     // The count text: the two characters of the last read or set count,
     // always followed by a zero byte.
     char countText_[3] = {};

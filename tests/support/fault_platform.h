@@ -4,7 +4,8 @@
 // open and the opened file's size, seek, write and flush, library load and
 // look-up, process start and wait, local time, environment) is counted, and
 // the call numbered `failAt` gives the failure result of its primitive
-// without reaching the system. A sweep runs a piece of work for failAt = 1,
+// without reaching the system, and records its reason
+// ("<primitive> failed: injected failure"). A sweep runs a piece of work for failAt = 1,
 // 2, ... until a run makes fewer calls than failAt.
 #pragma once
 
@@ -28,10 +29,15 @@ public:
         failed.clear();
     }
 
-    // Counts one call of the primitive; true when this call is to fail.
+    // The reason a failed primitive leaves, as lastFailure() gives it.
+    static constexpr const char* kInjected = "injected failure";
+
+    // Counts one call of the primitive (a string literal); true when this
+    // call is to fail, with its reason recorded as a backend records one.
     bool fails(const char* primitive) {
         if (++calls != failAt) return false;
         failed = primitive;
+        recordFailure(PlatformFailure::because(primitive, kInjected));
         return true;
     }
 
