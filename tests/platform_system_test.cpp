@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,7 +107,7 @@ public:
     }
 };
 
-TEST(FormatLocalTime, FormatsWithStrftimeAndGivesEmptyWhenTooLong) {
+TEST(FormatLocalTime, FormatsWithStrftimeGivesEmptyWhenTooLongAndNothingWithoutLocalTime) {
     FixedClock platform;
     struct Case {
         std::string format;
@@ -130,7 +130,7 @@ TEST(FormatLocalTime, FormatsWithStrftimeAndGivesEmptyWhenTooLong) {
     for (const auto& c : cases) EXPECT_EQ(platform.formatLocalTime(c.format.c_str()), c.expect) << c.format;
     EXPECT_EQ(platform.formatLocalTime(nullptr), "");
     platform.ok = false;
-    EXPECT_THROW(platform.formatLocalTime("%Y"), std::invalid_argument);
+    EXPECT_EQ(platform.formatLocalTime("%Y"), std::nullopt);
 }
 
 // ---- environment and module path ---------------------------------------------

@@ -161,12 +161,14 @@ TEST_F(ClockTest, BeforeIntakeDateAndTimeComeFromThePcClock) {
     EXPECT_FALSE(session().hasBlock());
 }
 
-// When the PC clock is asked and the local time cannot be had, each way in
-// answers as its export does: the getters return 0 and write nothing, the
-// current host time leaves the value as it was and the look-up gives -1. The
-// stored date and time and the host clock do not need the local time.
+// When the PC clock is asked and the local time cannot be had, nothing is
+// written: the getters return 0, the current host time look-up gives -1, and
+// the date and time keys, which forward to the getters, return 1 as they do
+// whatever the getter reports. The stored date and time and the host clock
+// do not need the local time.
 TEST_F(ClockTest, UnavailableLocalTimeGivesTheExportResultsAndWritesNothing) {
-    // What the export of each call returns: its neutral result on a throw.
+    // Each call as its export makes it, under the guard that turns anything
+    // thrown into the export's neutral result.
     auto getter = [&](int32_t (Session::*get)(char*, uint32_t), std::string& bytes) {
         ExactBuffer buf(9);
         const int32_t n = exports::guard<int32_t>(0, [&] { return (session().*get)(buf.data(), 9); });
@@ -193,12 +195,12 @@ TEST_F(ClockTest, UnavailableLocalTimeGivesTheExportResultsAndWritesNothing) {
         {"before intake", false, "0", "GetHostDate", 0, untouched},
         {"before intake", false, "0", "GetHostTime", 0, untouched},
         {"before intake", false, "0", "&BP_CURR_TIME", -1, untouched},
-        {"before intake", false, "0", "&BP_DATE", -1, untouched},
-        {"before intake", false, "0", "&BP_TIME2", -1, untouched},
+        {"before intake", false, "0", "&BP_DATE", 1, untouched},
+        {"before intake", false, "0", "&BP_TIME2", 1, untouched},
         {"PC time", true, "1", "GetHostDate", 0, untouched},
         {"PC time", true, "1", "GetHostTime", 6, "093000QQQ"},
         {"PC time", true, "1", "&BP_CURR_TIME", -1, untouched},
-        {"PC time", true, "1", "&BP_CURR_DATE", -1, untouched},
+        {"PC time", true, "1", "&BP_CURR_DATE", 1, untouched},
         {"host clock", true, "0", "GetHostDate", 8, "20261213Q"},
         {"host clock", true, "0", "&BP_CURR_TIME", 1, std::string("093000\0QQ", 9)},
         {"host clock", true, "0", "&BP_DATE", 1, "20261213Q"},

@@ -184,7 +184,9 @@ public:
     int32_t GetHostTime(char* buf, uint32_t size);
     int32_t SetHostTime(const char* text);
     // The current host time (link data key "BP_CURR_TIME"): six digits hhmmss
-    // written into the item's value; 1, or 0 for a null item.
+    // written into the item's value; 1, or 0 for a null item. When the PC
+    // clock is to answer and the local time cannot be had, -1 and the value
+    // is left as it was.
     int32_t CurrentHostTime(TrellisLinkDataItem* item);
     // The size argument bounds the copy; the field is copied as it is,
     // without a terminator.
@@ -208,7 +210,8 @@ private:
     void setByte(FieldSpec f, char c);
     // "USE_PC_TIME" from CommData.ini beside the host program, read each call.
     bool usePcTime();
-    // Copies a PC clock text (strftime format) into buf, at most size bytes.
+    // Copies a PC clock text (strftime format) into buf, at most size bytes;
+    // 0 and nothing written when the local time cannot be had.
     int32_t pcClockText(const char* format, char* buf, uint32_t size);
 
     Platform& platform_;
