@@ -162,7 +162,7 @@ TEST_F(AccountQueries, CountsAndIndexesFollowHtsMode) {
     EXPECT_EQ(accounts().GetAccountByIndex(1, out, sizeof out), 11);
     EXPECT_EQ(std::string(out), kL);
 
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     EXPECT_EQ(accounts().GetAccountCount(), 2);
     EXPECT_EQ(accounts().GetAccountCountTotal(), 3);
     EXPECT_EQ(accounts().GetAccountByIndex(1, out, sizeof out), 11);
@@ -371,7 +371,7 @@ TEST_F(AccountQueries, AccountBlocksInHtsModeUseTheHistoryList) {
     accounts().SetUseAccount(kK.c_str(), 0);
     accounts().ListingUserAccounts();
     accounts().AddTrustAccount("44444444444", "", "Trust");  // rebuild puts it in the history
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     char out[200] = {};
     EXPECT_EQ(accounts().GetAccounts(out, sizeof out), 2);
     EXPECT_EQ(std::string(out, 11), kL);

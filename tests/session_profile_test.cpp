@@ -49,6 +49,8 @@ protected:
     std::string fieldBytes(FieldSpec f) {
         return std::string(reinterpret_cast<const char*>(session().field(f)), f.width);
     }
+    // The byte of the block at offset, for a test to set.
+    uint8_t* byteAt(uint32_t offset) { return session().field(FieldSpec{offset, 1}); }
 };
 
 TEST_F(ProfileTest, TextGettersReadTheirOwnFieldAtEverySize) {
@@ -220,12 +222,12 @@ TEST_F(ProfileTest, OneCharacterGettersReadTheirByte) {
     };
     login(LoginRecord());
     for (const auto& c : cases) {
-        session().block()[c.offset] = c.byte;
+        *byteAt(c.offset) = c.byte;
         EXPECT_EQ(c.get(session()), c.expect) << c.name;
     }
     // The user type and the user grade are different fields.
-    session().block()[227] = '3';
-    session().block()[96] = '8';
+    *byteAt(227) = '3';
+    *byteAt(96) = '8';
     EXPECT_EQ(session().GetClientGrade(), 3);
     EXPECT_EQ(session().GetUserGrade(), 8);
 }
@@ -261,7 +263,7 @@ TEST_F(ProfileTest, OneCharacterSettersStoreTheirByte) {
     };
     login(LoginRecord());
     for (const auto& c : cases) {
-        session().block()[c.offset] = '#';
+        *byteAt(c.offset) = '#';
         std::vector<uint8_t> expect(session().block(), session().block() + L::kBlockSize);
         expect[c.offset] = c.stored;
         EXPECT_EQ(c.set(session()), c.result) << c.name;
@@ -302,7 +304,7 @@ TEST_F(ProfileTest, IntegerSettersTakeTheExtremesOfTheirArgument) {
     login(LoginRecord());
     for (const auto& c : cases) {
         for (int32_t v : values) {
-            session().block()[c.offset] = '#';
+            *byteAt(c.offset) = '#';
             c.set(session(), v);
             EXPECT_EQ(session().block()[c.offset], c.stored(v)) << c.name << "(" << v << ")";
         }

@@ -55,10 +55,9 @@ int32_t Session::GetHostTime(char* buf, uint32_t size) {
 
 int32_t Session::SetHostTime(const char* text) {
     if (setText(L::kHostTime, text) == 0) return 0;
-    takeBaseTimeFromBlock();
     // The new time holds from now on: restart the baseline, so that the
     // current host time does not count the time before this call again.
-    clock_.baseline = platform_.tickCount();
+    startClock(platform_.tickCount());
     return 1;
 }
 
