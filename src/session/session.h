@@ -159,6 +159,8 @@ public:
     void SetIsLikeSearch(int32_t v);
 
     // ---- profile: paths and the overseas quote text -----------------------
+    // The getters set all size bytes of the buffer (its size, as the caller
+    // promises) to zero, then copy at most size - 1 bytes of the text.
     int32_t SetRunPath(const char* path);
     int32_t GetRunPath(char* buf, uint32_t size);
     int32_t SetCommonPath(const char* path);
@@ -181,6 +183,7 @@ public:
     void GetCertDnInfo(char* buf);
     int32_t GetHashUserPassword(char* buf, uint32_t size);
     int32_t SetUserHashPassword(const char* value);  // only while empty, else -1
+    // Sets all size bytes of the buffer to zero, then copies as GetHashUserPassword.
     int32_t GetHashOrderPassword(char* buf, uint32_t size);
     int32_t GetOrderPasswordLen();
     void SetOnlyForInquiry(int32_t v) { flags_.onlyForInquiry = v; }

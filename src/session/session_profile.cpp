@@ -24,15 +24,15 @@ int32_t storeText(char* dst, uint32_t max, const char* text) {
     return 1;
 }
 
-// Copies a stored text into a caller buffer: at most size - 1 bytes and a
-// terminator, nothing at all for size 0. Only bytes the text and its
-// terminator occupy are written, so a huge size never runs past the buffer
-// the text needs.
+// Copies a stored text into a caller buffer: all size bytes are set to zero
+// first, then at most size - 1 bytes of the text follow, so the text is
+// always ended and a caller that passes the whole buffer on finds its tail
+// zero. Nothing at all is written for size 0. The size is the caller's
+// promise about its buffer: every one of those bytes is written.
 int32_t copyOut(const char* stored, uint32_t storedMax, char* buf, uint32_t size) {
     if (buf == nullptr || size == 0) return 0;
-    uint32_t clear = size < storedMax + 1 ? size : storedMax + 1;
-    std::memset(buf, 0, clear);
-    uint32_t n = boundedLength(stored, size - 1);
+    std::memset(buf, 0, size);
+    uint32_t n = boundedLength(stored, size - 1 < storedMax ? size - 1 : storedMax);
     std::memcpy(buf, stored, n);
     return static_cast<int32_t>(n);
 }
