@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "exports/export_support.h"
 #include "support/linkdata_items.h"
 #include "support/module_fixture.h"
 #include "support/session_buffers.h"
@@ -167,18 +166,17 @@ TEST_F(ClockTest, BeforeIntakeDateAndTimeComeFromThePcClock) {
 // whatever the getter reports. The stored date and time and the host clock
 // do not need the local time.
 TEST_F(ClockTest, UnavailableLocalTimeGivesTheExportResultsAndWritesNothing) {
-    // Each call as its export makes it, under the guard that turns anything
-    // thrown into the export's neutral result.
+    // Each call as its export makes it: the export hands on the result.
     auto getter = [&](int32_t (Session::*get)(char*, uint32_t), std::string& bytes) {
         ExactBuffer buf(9);
-        const int32_t n = exports::guard<int32_t>(0, [&] { return (session().*get)(buf.data(), 9); });
+        const int32_t n = (session().*get)(buf.data(), 9);
         bytes = buf.first(9);
         return n;
     };
     auto lookUp = [&](const char* key, std::string& value) {
         TrellisLinkDataItem item = linkItem(key);
         std::memset(item.value, 'Q', sizeof item.value);
-        const int32_t n = exports::guard<int32_t>(-1, [&] { return module->linkData.GetLinkDataItem(&item); });
+        const int32_t n = module->linkData.GetLinkDataItem(&item);
         value = std::string(item.value, 9);
         return n;
     };
