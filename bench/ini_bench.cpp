@@ -181,7 +181,7 @@ struct Client {
     Module module{platform};
     explicit Client(size_t cacheFiles) {
         platform.setIniCacheFiles(cacheFiles);
-        std::strncpy(module.session.runPathBuffer(), scratch().root.c_str(), Session::kPathSize - 1);
+        module.session.SetRunPath(scratch().root.c_str());
         module.accounts.SetAccountListInfoPath(listFile().c_str());
         for (int i = 0; i < kAccounts; ++i)
             module.accounts.AddAccountWithName(number(i).c_str(), "pw1234", ("HOLDER " + std::to_string(i)).c_str());
@@ -388,7 +388,7 @@ void intake(benchmark::State& state) {
         state.PauseTiming();
         auto platform = std::make_unique<NativePlatform>();
         auto module = std::make_unique<Module>(*platform);
-        std::strncpy(module->session.runPathBuffer(), install.root.c_str(), Session::kPathSize - 1);
+        module->session.SetRunPath(install.root.c_str());
         module->accounts.SetAccountListInfoPath(install.listPath.c_str());
         state.ResumeTiming();
         benchmark::DoNotOptimize(module->intake.SetSharedMemDataV2(install.record.data()));
@@ -426,7 +426,7 @@ void seedTrellis(benchmark::State& state) {
     std::filesystem::last_write_time(settings, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     NativePlatform platform;
     Module module(platform);
-    std::strncpy(module.session.runPathBuffer(), root.c_str(), Session::kPathSize - 1);
+    module.session.SetRunPath(root.c_str());
     char out[33];
     for (auto _ : state) {
         benchmark::DoNotOptimize(module.security.Encrypt_KisaSeed("TRELLIS12345", out));

@@ -269,7 +269,7 @@ TEST_F(AccountPersistence, GetFixedAccountList) {
     EXPECT_EQ(out[0], 'q');
     EXPECT_EQ(platform.debugLines.back(), texts::kAccFixedListMisuse);
 
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     // The fixed list: in-use accounts in account-list order (the history list is M, K).
     EXPECT_EQ(accounts().GetFixedAccountList(out, sizeof out), 2);
     EXPECT_EQ(std::string(out, 11), kK);

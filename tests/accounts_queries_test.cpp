@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/texts.h"
 #include "support/accounts_fixture.h"
+#include "support/session_buffers.h"
 
 namespace trellis::test {
 namespace {
@@ -52,6 +54,82 @@ TEST_F(AccountQueries, LookUpNeedsTheNumberAndItsNul) {
     EXPECT_EQ(accounts().GetAccountName("2222222222", out, sizeof out), -1);
     EXPECT_EQ(accounts().GetAccountName(nullptr, out, sizeof out), -1);
     EXPECT_EQ(accounts().GetAccountName(kL.c_str(), nullptr, 10), -1);
+}
+
+// The argument is taken as a 12-byte field and compared byte for byte with
+// the stored number and the bytes behind its NUL, by every look-up by number.
+// Each argument lies in a heap block of exactly its bytes, so that the
+// sanitizer build reports a read past a shorter one: a shorter argument is
+// read no further than its NUL when its text is not a stored number's.
+TEST_F(AccountQueries, LookUpComparesTwelveBytesOfTheArgumentAsTheyAre) {
+    LoginRecord rec;
+    struct Stored {
+        std::string number;  // the 11 bytes of the login entry
+        std::string name;
+    };
+    const Stored stored[] = {
+        {"20000000001", "Eleven"},
+        {std::string("2000000000\0", 11), "Ten"},
+        {std::string("300\0XYZWVUT", 11), "Tail"},  // bytes behind the NUL
+    };
+    for (const auto& st : stored) {
+        LoginAccount a;
+        a.accountNo = st.number;
+        a.name = st.name;
+        a.cellPhone = 'Y';
+        a.marks = "1";
+        rec.addAccount(a);
+    }
+    load(rec);
+
+    struct Case {
+        std::string argument;  // all the bytes the caller's buffer holds
+        const char* name;      // of the record it matches, or null
+    };
+    const Case cases[] = {
+        {std::string("20000000001\0", 12), "Eleven"},
+        {std::string("2000000000\0\0", 12), "Ten"},
+        {std::string("2000000000\0Z", 12), nullptr},  // a byte behind the NUL differs
+        {"20000000001Z", nullptr},                     // eleven bytes equal, not the twelfth
+        {"200000000011", nullptr},
+        {std::string("200000000\0", 10), nullptr},    // shorter and different: read to its NUL only
+        {std::string("\0", 1), nullptr},
+        {std::string("300\0XYZWVUT\0", 12), "Tail"},
+        {std::string("300\0\0\0\0\0\0\0\0\0", 12), nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string label = "\"" + std::string(c.argument.data(), boundedLength(c.argument.data(), 12)) +
+                                  "\" (" + std::to_string(c.argument.size()) + " bytes)";
+        ExactBuffer arg(static_cast<uint32_t>(c.argument.size()));
+        std::memcpy(arg.data(), c.argument.data(), c.argument.size());
+        char out[64] = {};
+        const int32_t n = accounts().GetAccountName(arg.data(), out, sizeof out);
+        if (c.name == nullptr) {
+            EXPECT_EQ(n, -1) << label << " found " << out;
+        } else {
+            EXPECT_EQ(n, static_cast<int32_t>(std::strlen(c.name))) << label;
+            EXPECT_STREQ(out, c.name) << label;
+        }
+        EXPECT_EQ(accounts().IsCellPhoneAccount(arg.data()), c.name != nullptr ? 1 : 0) << label;
+        accounts().SetUseAccount(arg.data(), 0);
+        for (const auto& st : stored) {
+            const bool matched = c.name != nullptr && st.name == c.name;
+            EXPECT_EQ(record(st.number.c_str()).useAccount, matched ? 0 : 1) << label << " " << st.name;
+            accounts().SetUseAccount(std::string(st.number + '\0').c_str(), 1);
+        }
+    }
+
+    // The agreement check compares the first 11 bytes the same way.
+    const std::pair<std::string, int32_t> agreement[] = {
+        {std::string("2000000000\0Z", 12), 1},
+        {"20000000001Z", 1},
+        {std::string("300\0XYZWVUT\0", 12), 1},
+        {std::string("300\0XYZWVU\0\0", 12), 0},
+        {std::string("300\0\0\0\0\0\0\0\0\0", 12), 0},
+    };
+    for (const auto& [argument, expect] : agreement)
+        EXPECT_EQ(accounts().IsSupportedAgreementAccount(argument.c_str(), TRELLIS_ACCOUNT_FLAG_MARK126), expect)
+            << std::string(argument.data(), boundedLength(argument.data(), 12));
 }
 
 TEST_F(AccountQueries, CopyOutOfEveryField) {
@@ -162,7 +240,7 @@ TEST_F(AccountQueries, CountsAndIndexesFollowHtsMode) {
     EXPECT_EQ(accounts().GetAccountByIndex(1, out, sizeof out), 11);
     EXPECT_EQ(std::string(out), kL);
 
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     EXPECT_EQ(accounts().GetAccountCount(), 2);
     EXPECT_EQ(accounts().GetAccountCountTotal(), 3);
     EXPECT_EQ(accounts().GetAccountByIndex(1, out, sizeof out), 11);
@@ -371,7 +449,7 @@ TEST_F(AccountQueries, AccountBlocksInHtsModeUseTheHistoryList) {
     accounts().SetUseAccount(kK.c_str(), 0);
     accounts().ListingUserAccounts();
     accounts().AddTrustAccount("44444444444", "", "Trust");  // rebuild puts it in the history
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     char out[200] = {};
     EXPECT_EQ(accounts().GetAccounts(out, sizeof out), 2);
     EXPECT_EQ(std::string(out, 11), kL);

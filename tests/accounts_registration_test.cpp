@@ -58,7 +58,7 @@ TEST_F(AccountRegistration, AddAccountBringsForwardOrRegistersInFront) {
 
 TEST_F(AccountRegistration, AddAccountInHtsModeWorksOnTheHistoryList) {
     load(recordWith({kK, kL, kM}));
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     EXPECT_EQ(accounts().AddAccount(kM.c_str(), ""), 1);
     EXPECT_EQ(historyOrder(), (Numbers{kM, kK, kL}));
     EXPECT_EQ(accountOrder(), (Numbers{kK, kL, kM}));
@@ -74,7 +74,7 @@ TEST_F(AccountRegistration, AddAccountInHtsModeWorksOnTheHistoryList) {
 
 TEST_F(AccountRegistration, AddAccountInHtsModeWithFixedOrderReordersTheAccountList) {
     load(recordWith({kK, kL, kM}));
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     setFixedOrder(1);
     EXPECT_EQ(accounts().AddAccount(kL.c_str(), ""), 1);
     EXPECT_EQ(accountOrder(), (Numbers{kL, kK, kM}));
@@ -113,7 +113,7 @@ TEST_F(AccountRegistration, AddAccountEmplReplacesADuplicate) {
     EXPECT_EQ(historyOrder(), (Numbers{kK}));
     EXPECT_EQ(fixedOrder(), (Numbers{kK}));
 
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     EXPECT_EQ(accounts().AddAccountEmpl(kN.c_str(), "", "", "", "", ""), 1);
     EXPECT_EQ(accountOrder(), (Numbers{kL, kK}));
     EXPECT_EQ(accounts().AddAccountEmpl(kN.c_str(), nullptr, "", "", "", ""), 0);
@@ -126,7 +126,7 @@ TEST_F(AccountRegistration, AddAccountWithNameRebuilds) {
     EXPECT_EQ(historyOrder(), (Numbers{kN, kK, kL}));
     EXPECT_EQ(std::string(record(kN).accountName), "New one");
 
-    module->session.flags().hts = 1;  // makes no difference
+    module->session.SetHTS(1);  // makes no difference
     EXPECT_EQ(accounts().AddAccountWithName(kL.c_str(), "other", "Other"), 1);
     EXPECT_EQ(accountOrder(), (Numbers{kL, kN, kK}));
     EXPECT_EQ(historyOrder(), (Numbers{kL, kN, kK}));

@@ -114,7 +114,7 @@ TEST_F(AccountStartUp, IntakeBuildsOrdersAndNamesTheAccounts) {
     // list in HTS mode.
     EXPECT_EQ(accounts().GetAccountByIndex(0, out, sizeof out), 11);
     EXPECT_EQ(std::string(out), kM);
-    module->session.flags().hts = 1;
+    module->session.SetHTS(1);
     EXPECT_EQ(accounts().GetAccountByIndex(0, out, sizeof out), 11);
     EXPECT_EQ(std::string(out), kL);
     EXPECT_EQ(accounts().GetAccountCount(), 3);

@@ -223,7 +223,7 @@ TEST_F(LinkStoreTest, ListingThatDoesNotFitIsCutAndReportsItsFullLength) {
 }
 
 TEST_F(LinkStoreTest, TraceLineShowsEveryStoreWithSecretsMasked) {
-    module->session.flags().trace = 1;
+    module->session.setTrace(1);
     set("ITEM_CODE", "005930", 3, -2);
     set("&CO_NO", "013", 0, 0);
     set("A_KEY_LONGER_THAN_THIRTY_TWO_CHARS", "v", 0, 0);
@@ -257,7 +257,7 @@ TEST_F(LinkStoreTest, TraceLineShowsEveryStoreWithSecretsMasked) {
 
 TEST_F(LinkStoreTest, NoTraceUnlessTheFlagIsOne) {
     for (int32_t flag : {-1, 0, 2}) {
-        module->session.flags().trace = flag;
+        module->session.setTrace(flag);
         set("ITEM_CODE", "005930");
     }
     EXPECT_TRUE(platform.debugLines.empty());
@@ -272,7 +272,7 @@ TEST_F(LinkStoreTest, NullPointersDoNothing) {
 }
 
 TEST_F(LinkStoreTest, UnterminatedKeyAndValueAreReadWithinTheirFields) {
-    module->session.flags().trace = 1;
+    module->session.setTrace(1);
     TrellisLinkDataItem item;
     std::memset(&item, 'K', sizeof(item));
     std::memset(item.value, 'V', sizeof(item.value));

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -109,7 +110,7 @@ public:
     }
 };
 
-TEST(FormatLocalTime, FormatsWithStrftimeAndGivesEmptyWhenTooLong) {
+TEST(FormatLocalTime, FormatsWithStrftimeGivesEmptyWhenTooLongAndNothingWithoutLocalTime) {
     FixedClock platform;
     struct Case {
         std::string format;
@@ -132,7 +133,7 @@ TEST(FormatLocalTime, FormatsWithStrftimeAndGivesEmptyWhenTooLong) {
     for (const auto& c : cases) EXPECT_EQ(platform.formatLocalTime(c.format.c_str()), c.expect) << c.format;
     EXPECT_EQ(platform.formatLocalTime(nullptr), "");
     platform.ok = false;
-    EXPECT_THROW(platform.formatLocalTime("%Y"), std::invalid_argument);
+    EXPECT_EQ(platform.formatLocalTime("%Y"), std::nullopt);
 }
 
 // ---- environment and module path ---------------------------------------------

@@ -150,7 +150,7 @@ TEST_F(LockTest, UnavailablePcDateLeavesTheDateEmptyAndTheCountWorking) {
 
     // Before any intake both host fields come from the PC clock.
     auto fresh = std::make_unique<Module>(platform);
-    std::strncpy(fresh->session.runPathBuffer(), install.path().c_str(), Session::kPathSize - 1);
+    fresh->session.SetRunPath(install.path().c_str());
     install.write("Errors/LockLog.dat", "");
     fresh->security.SaveLogFile("early", 5);
     EXPECT_EQ(log(), "[PC 0000-00-00 / 00:00:00][BP  ] early - ID : \r\n");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/linkdata_items.h"
 #include "support/module_fixture.h"
 #include "support/session_buffers.h"
 
@@ -157,6 +158,65 @@ TEST_F(ClockTest, BeforeIntakeDateAndTimeComeFromThePcClock) {
     EXPECT_EQ(session().SetHostTime("111111"), 0);
     EXPECT_EQ(hostDate(), "20270102");
     EXPECT_FALSE(session().hasBlock());
+}
+
+// When the PC clock is asked and the local time cannot be had, nothing is
+// written: the getters return 0, the current host time look-up gives -1, and
+// the date and time keys, which forward to the getters, return 1 as they do
+// whatever the getter reports. The stored date and time and the host clock
+// do not need the local time.
+TEST_F(ClockTest, UnavailableLocalTimeGivesTheExportResultsAndWritesNothing) {
+    // Each call as its export makes it: the export hands on the result.
+    auto getter = [&](int32_t (Session::*get)(char*, uint32_t), std::string& bytes) {
+        ExactBuffer buf(9);
+        const int32_t n = (session().*get)(buf.data(), 9);
+        bytes = buf.first(9);
+        return n;
+    };
+    auto lookUp = [&](const char* key, std::string& value) {
+        TrellisLinkDataItem item = linkItem(key);
+        std::memset(item.value, 'Q', sizeof item.value);
+        const int32_t n = module->linkData.GetLinkDataItem(&item);
+        value = std::string(item.value, 9);
+        return n;
+    };
+    struct Case {
+        const char* stage;
+        bool login;
+        const char* pcTime;  // USE_PC_TIME
+        const char* call;    // a session getter or a link data key
+        int32_t result;
+        std::string bytes;   // the first 9 bytes of the buffer or value afterwards
+    };
+    const std::string untouched(9, 'Q');
+    const Case cases[] = {
+        {"before intake", false, "0", "GetHostDate", 0, untouched},
+        {"before intake", false, "0", "GetHostTime", 0, untouched},
+        {"before intake", false, "0", "&BP_CURR_TIME", -1, untouched},
+        {"before intake", false, "0", "&BP_DATE", 1, untouched},
+        {"before intake", false, "0", "&BP_TIME2", 1, untouched},
+        {"PC time", true, "1", "GetHostDate", 0, untouched},
+        {"PC time", true, "1", "GetHostTime", 6, "093000QQQ"},
+        {"PC time", true, "1", "&BP_CURR_TIME", -1, untouched},
+        {"PC time", true, "1", "&BP_CURR_DATE", 1, untouched},
+        {"host clock", true, "0", "GetHostDate", 8, "20261213Q"},
+        {"host clock", true, "0", "&BP_CURR_TIME", 1, std::string("093000\0QQ", 9)},
+        {"host clock", true, "0", "&BP_DATE", 1, "20261213Q"},
+    };
+    for (const auto& c : cases) {
+        module = std::make_unique<Module>(platform);
+        usePcTime(c.pcTime);
+        if (c.login) login("20261213", "093000");
+        platform.now.tm_year = 0;  // the test platform's "no local time"
+        std::string bytes;
+        const std::string call = c.call;
+        const int32_t n = call == "GetHostDate"   ? getter(&Session::GetHostDate, bytes)
+                          : call == "GetHostTime" ? getter(&Session::GetHostTime, bytes)
+                                                  : lookUp(c.call, bytes);
+        EXPECT_EQ(n, c.result) << c.stage << ": " << c.call;
+        EXPECT_EQ(bytes, c.bytes) << c.stage << ": " << c.call;
+        platform.setNow(2026, 12, 13, 10, 20, 30);
+    }
 }
 
 TEST_F(ClockTest, SetHostTimeRestartsTheClockFromTheNewTime) {

@@ -49,6 +49,8 @@ protected:
     std::string fieldBytes(FieldSpec f) {
         return std::string(reinterpret_cast<const char*>(session().field(f)), f.width);
     }
+    // The byte of the block at offset, for a test to set.
+    uint8_t* byteAt(uint32_t offset) { return session().field(FieldSpec{offset, 1}); }
 };
 
 TEST_F(ProfileTest, TextGettersReadTheirOwnFieldAtEverySize) {
@@ -220,12 +222,12 @@ TEST_F(ProfileTest, OneCharacterGettersReadTheirByte) {
     };
     login(LoginRecord());
     for (const auto& c : cases) {
-        session().block()[c.offset] = c.byte;
+        *byteAt(c.offset) = c.byte;
         EXPECT_EQ(c.get(session()), c.expect) << c.name;
     }
     // The user type and the user grade are different fields.
-    session().block()[227] = '3';
-    session().block()[96] = '8';
+    *byteAt(227) = '3';
+    *byteAt(96) = '8';
     EXPECT_EQ(session().GetClientGrade(), 3);
     EXPECT_EQ(session().GetUserGrade(), 8);
 }
@@ -261,7 +263,7 @@ TEST_F(ProfileTest, OneCharacterSettersStoreTheirByte) {
     };
     login(LoginRecord());
     for (const auto& c : cases) {
-        session().block()[c.offset] = '#';
+        *byteAt(c.offset) = '#';
         std::vector<uint8_t> expect(session().block(), session().block() + L::kBlockSize);
         expect[c.offset] = c.stored;
         EXPECT_EQ(c.set(session()), c.result) << c.name;
@@ -302,7 +304,7 @@ TEST_F(ProfileTest, IntegerSettersTakeTheExtremesOfTheirArgument) {
     login(LoginRecord());
     for (const auto& c : cases) {
         for (int32_t v : values) {
-            session().block()[c.offset] = '#';
+            *byteAt(c.offset) = '#';
             c.set(session(), v);
             EXPECT_EQ(session().block()[c.offset], c.stored(v)) << c.name << "(" << v << ")";
         }
@@ -454,6 +456,43 @@ TEST_F(ProfileTest, PathGettersCopySizeMinusOneAndEndTheText) {
                 EXPECT_EQ(buf[n], '\0') << m.name << " size " << size;
             }
         }
+    }
+}
+
+// These getters set the first size bytes of the buffer to zero before they
+// copy, however far that reaches past the text's own field: a caller that
+// sends the whole buffer on finds nothing behind the text but zeros.
+TEST_F(ProfileTest, ClearingGettersZeroAllSizeBytesBeforeTheCopy) {
+    login(LoginRecord().setText(L::kHashOrderPassword, "h4sh"));
+    session().SetRunPath("C:\\run");
+    session().SetCommonPath("C:\\common");
+    session().SetOverseaSiseInq("NYSE");
+    struct Case {
+        const char* name;
+        Getter get;
+        std::string text;
+        uint32_t terminator;  // 1: at most size - 1 bytes of text, 0: at most size
+    };
+    const Case cases[] = {
+        {"GetRunPath", &Session::GetRunPath, "C:\\run", 1},
+        {"GetCommonPath", &Session::GetCommonPath, "C:\\common", 1},
+        {"GetOverseaSiseInq", &Session::GetOverseaSiseInq, "NYSE", 1},
+        {"GetHashOrderPassword", &Session::GetHashOrderPassword, "h4sh", 0},
+    };
+    constexpr uint32_t kBuffer = 700;  // beyond every field and its terminator
+    for (const auto& c : cases) {
+        for (uint32_t size : {0u, 1u, 3u, 33u, 34u, 45u, 46u, 260u, 261u, 699u, 700u}) {
+            std::vector<char> buf(kBuffer, '#');
+            const uint32_t room = size < c.terminator ? 0 : size - c.terminator;
+            const uint32_t n = std::min(static_cast<uint32_t>(c.text.size()), room);
+            EXPECT_EQ((session().*c.get)(buf.data(), size), static_cast<int32_t>(n)) << c.name << " size " << size;
+            const std::string got(buf.data(), kBuffer);
+            EXPECT_EQ(got.substr(0, n), c.text.substr(0, n)) << c.name << " size " << size;
+            const size_t zerosEnd = size < kBuffer ? size : std::string::npos;
+            EXPECT_EQ(got.find_first_not_of('\0', n), zerosEnd) << c.name << " size " << size << ": zeros to the size";
+            EXPECT_EQ(got.find_first_not_of('#', size), std::string::npos) << c.name << " size " << size;
+        }
+        EXPECT_EQ((session().*c.get)(nullptr, 64), 0) << c.name;
     }
 }
 

@@ -21,6 +21,19 @@
 
 namespace trellis {
 
+// The copy-out queries by account number, each the export of its name:
+// X(export name, field of AccountRecord). Each copies the field of the
+// matching record by the copy-out rule and returns the text length, or -1
+// when no record matches.
+#define TRELLIS_ACCOUNT_FIELD_QUERIES(X) \
+    X(GetAccountName, accountName)       \
+    X(GetAccountPassword, password)      \
+    X(GetAccProductCode, productCode)    \
+    X(GetAccBranchCode, branchCode)      \
+    X(GetAccBranchName, branchName)      \
+    X(GetAccountNickName, nickName)      \
+    X(GetOrbAccount, orbAccountNo)
+
 class Accounts {
 public:
     static constexpr uint32_t kPathSize = 260;
@@ -40,14 +53,11 @@ public:
     int32_t GetAccountCountTotal();
     int32_t GetAccountByIndex(int32_t index, char* out, int32_t size);
     int32_t GetAccountByIndexTotal(int32_t index, char* out, uint32_t size);
-    int32_t GetAccountName(const char* account, char* out, uint32_t size);
-    int32_t GetAccountPassword(const char* account, char* out, uint32_t size);
-    int32_t GetAccProductCode(const char* account, char* out, uint32_t size);
+#define TRELLIS_ACCOUNT_QUERY(name, field) int32_t name(const char* account, char* out, uint32_t size);
+    TRELLIS_ACCOUNT_FIELD_QUERIES(TRELLIS_ACCOUNT_QUERY)
+#undef TRELLIS_ACCOUNT_QUERY
+    // The product name, behind a prefix for the accounts that carry one.
     int32_t GetAccProductName(const char* account, char* out, uint32_t size);
-    int32_t GetAccBranchCode(const char* account, char* out, uint32_t size);
-    int32_t GetAccBranchName(const char* account, char* out, uint32_t size);
-    int32_t GetAccountNickName(const char* account, char* out, uint32_t size);
-    int32_t GetOrbAccount(const char* account, char* out, uint32_t size);
     char GetAccTotalTradeType(const char* account);
     int32_t IsTrustAccount(const char* account);
     int32_t GetUseAccount(const char* account);
@@ -100,14 +110,18 @@ private:
     std::string runPathFile(const char* rel) const;
     std::string userSettingsFile() const { return runPathFile("\\User\\EnvSet.ini"); }
 
-    // Look-ups. indexOf() and find() match the 12 bytes of the number with
-    // its NULs; duplicateIndex() compares the whole argument as a string.
-    // All give -1 or null for a null argument.
+    // Look-ups. indexOf() and find() compare the first 12 bytes of the
+    // argument with the stored number and its NULs, byte for byte (as
+    // accounts_detail::sameNumber); duplicateIndex() compares the whole
+    // argument as a string. All give -1 or null for a null argument.
     int32_t indexOf(const char* account) const;
     AccountRecord* find(const char* account) const;
     int32_t duplicateIndex(const char* account) const;
     // Index of a record whose number begins with the bytes of prefix.
     int32_t prefixIndex(const char* prefix) const;
+    // Marks the duplicate of account (duplicateIndex) as a trust account,
+    // where the list has one; it keeps its place.
+    bool markListedAsTrust(const char* account);
 
     // List operations on the account list; removal also drops the record
     // from the fixed and history lists before it is freed.

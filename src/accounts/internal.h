@@ -6,10 +6,14 @@
 
 namespace trellis::accounts_detail {
 
-// Compares n bytes of a stored field with a caller's text, reading the text
-// only up to its NUL and taking it as zero-filled behind it, so that a short
-// argument is never read past its end.
-bool equalsPadded(const char* stored, const char* text, uint32_t n);
+// Whether the first n bytes of a caller's account argument equal the n bytes
+// of a stored number, byte for byte: its text and the NUL bytes behind it.
+// The bytes are compared in order and the comparison stops at the first
+// difference, so the argument is read past its NUL only where its text
+// equals the stored one. A caller passes at least n bytes (a shorter number
+// padded with NULs); an argument that differs before its end is never read
+// past it.
+bool sameNumber(const char* stored, const char* account, uint32_t n);
 
 // A product whose name is a fixed literal for one trade kind.
 struct ProductRow {

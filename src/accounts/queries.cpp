@@ -11,7 +11,7 @@
 
 namespace trellis {
 
-using accounts_detail::equalsPadded;
+using accounts_detail::sameNumber;
 
 // Copies min(size, N) bytes of the field of the matching record, trims them
 // and returns the text length, which never counts past that bound.
@@ -52,17 +52,12 @@ int32_t Accounts::GetAccountByIndexTotal(int32_t index, char* out, uint32_t size
     return getFixed(reinterpret_cast<const uint8_t*>(r->accountNo), AccountRecord::kAccountNoSize, out, size);
 }
 
-int32_t Accounts::GetAccountName(const char* account, char* out, uint32_t size) {
-    return copyOut(account, &AccountRecord::accountName, out, size);
-}
-
-int32_t Accounts::GetAccountPassword(const char* account, char* out, uint32_t size) {
-    return copyOut(account, &AccountRecord::password, out, size);
-}
-
-int32_t Accounts::GetAccProductCode(const char* account, char* out, uint32_t size) {
-    return copyOut(account, &AccountRecord::productCode, out, size);
-}
+#define TRELLIS_ACCOUNT_QUERY(name, field)                                  \
+    int32_t Accounts::name(const char* account, char* out, uint32_t size) { \
+        return copyOut(account, &AccountRecord::field, out, size);          \
+    }
+TRELLIS_ACCOUNT_FIELD_QUERIES(TRELLIS_ACCOUNT_QUERY)
+#undef TRELLIS_ACCOUNT_QUERY
 
 int32_t Accounts::GetAccProductName(const char* account, char* out, uint32_t size) {
     if (out == nullptr) return -1;
@@ -77,22 +72,6 @@ int32_t Accounts::GetAccProductName(const char* account, char* out, uint32_t siz
     if (size > prefix)
         std::memcpy(out + prefix, r->productName, std::min(size - prefix, AccountRecord::kProductNameSize));
     return trimRight(out, std::min(size, prefix + AccountRecord::kProductNameSize));
-}
-
-int32_t Accounts::GetAccBranchCode(const char* account, char* out, uint32_t size) {
-    return copyOut(account, &AccountRecord::branchCode, out, size);
-}
-
-int32_t Accounts::GetAccBranchName(const char* account, char* out, uint32_t size) {
-    return copyOut(account, &AccountRecord::branchName, out, size);
-}
-
-int32_t Accounts::GetAccountNickName(const char* account, char* out, uint32_t size) {
-    return copyOut(account, &AccountRecord::nickName, out, size);
-}
-
-int32_t Accounts::GetOrbAccount(const char* account, char* out, uint32_t size) {
-    return copyOut(account, &AccountRecord::orbAccountNo, out, size);
 }
 
 char Accounts::GetAccTotalTradeType(const char* account) {
@@ -113,7 +92,7 @@ int32_t Accounts::GetUseAccount(const char* account) {
 void Accounts::SetUseAccount(const char* account, int32_t use) {
     if (account == nullptr) return;
     for (auto& r : accounts_)
-        if (equalsPadded(r->accountNo, account, AccountRecord::kAccountNoSize)) r->useAccount = use;
+        if (sameNumber(r->accountNo, account, AccountRecord::kAccountNoSize)) r->useAccount = use;
 }
 
 int32_t Accounts::SetAccountNickName(const char* account, const char* text, uint32_t size) {
@@ -139,14 +118,14 @@ int32_t Accounts::MoveAccountToIndex(const char* account, int32_t index) {
 int32_t Accounts::IsSupportedAgreementAccount(const char* account, uint32_t mask) {
     if (account == nullptr) return 0;
     for (const AccountRecord* r : history_.records)
-        if (equalsPadded(r->accountNo, account, 11) && (r->flags & mask) != 0) return 1;
+        if (sameNumber(r->accountNo, account, 11) && (r->flags & mask) != 0) return 1;
     return 0;
 }
 
 int32_t Accounts::IsCellPhoneAccount(const char* account) {
     if (account == nullptr) return 0;
     for (const auto& r : accounts_)
-        if (equalsPadded(r->accountNo, account, AccountRecord::kAccountNoSize) && r->cellPhoneMark == 'Y')
+        if (sameNumber(r->accountNo, account, AccountRecord::kAccountNoSize) && r->cellPhoneMark == 'Y')
             return 1;
     return 0;
 }

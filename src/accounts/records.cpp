@@ -20,11 +20,10 @@ void copyText(char* field, uint32_t width, const char* text) {
 
 namespace accounts_detail {
 
-bool equalsPadded(const char* stored, const char* text, uint32_t n) {
-    const uint32_t len = boundedLength(text, n);
-    if (std::memcmp(stored, text, len) != 0) return false;
-    for (uint32_t i = len; i < n; ++i)
-        if (stored[i] != '\0') return false;
+bool sameNumber(const char* stored, const char* account, uint32_t n) {
+    // Not memcmp, which may read all n bytes of both sides.
+    for (uint32_t i = 0; i < n; ++i)
+        if (stored[i] != account[i]) return false;
     return true;
 }
 
@@ -70,24 +69,32 @@ std::string Accounts::runPathFile(const char* rel) const { return std::string(se
 
 int32_t Accounts::indexOf(const char* account) const {
     if (account == nullptr) return -1;
-    // The caller's number as a stored field holds it: its text zero-filled
-    // to 12 bytes, so that each record costs one 12-byte comparison (the
-    // same match as equalsPadded).
-    char key[AccountRecord::kAccountNoSize] = {};
-    std::memcpy(key, account, boundedLength(account, AccountRecord::kAccountNoSize));
-    // Twelve bytes compared as one 8-byte and one 4-byte word.
-    static_assert(AccountRecord::kAccountNoSize == 12, "a number is 8 + 4 bytes");
-    uint64_t keyHead;
-    uint32_t keyTail;
+    // The match of sameNumber over 12 bytes, one record at a time in two
+    // steps. First the argument's text and its NUL (all 12 bytes when the
+    // number fills them), read up to that NUL only: as one 8-byte and one
+    // 4-byte word under a mask. Then, for a record whose text is the same,
+    // the bytes behind the NUL.
+    constexpr uint32_t kSize = AccountRecord::kAccountNoSize;
+    static_assert(kSize == 12, "a number is 8 + 4 bytes");
+    const uint32_t known = std::min(boundedLength(account, kSize) + 1, kSize);
+    char key[kSize] = {};
+    unsigned char mask[kSize] = {};
+    std::memcpy(key, account, known);
+    std::memset(mask, 0xFF, known);
+    uint64_t keyHead, maskHead;
+    uint32_t keyTail, maskTail;
     std::memcpy(&keyHead, key, 8);
     std::memcpy(&keyTail, key + 8, 4);
+    std::memcpy(&maskHead, mask, 8);
+    std::memcpy(&maskTail, mask + 8, 4);
     const Number* numbers = numbers_.data();
     for (size_t i = 0; i < numbers_.size(); ++i) {
         uint64_t head;
         uint32_t tail;
         std::memcpy(&head, numbers[i].bytes, 8);
         std::memcpy(&tail, numbers[i].bytes + 8, 4);
-        if (((head ^ keyHead) | (tail ^ keyTail)) == 0) return static_cast<int32_t>(i);
+        if ((((head ^ keyHead) & maskHead) | ((tail ^ keyTail) & maskTail)) != 0) continue;
+        if (sameNumber(numbers[i].bytes + known, account + known, kSize - known)) return static_cast<int32_t>(i);
     }
     return -1;
 }

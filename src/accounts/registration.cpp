@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "accounts/accounts.h"
 #include "accounts/internal.h"
@@ -13,12 +14,19 @@
 
 namespace trellis {
 
-using accounts_detail::equalsPadded;
+using accounts_detail::sameNumber;
 using accounts_detail::ProductRow;
 using accounts_detail::productRow;
 
+namespace {
+// An add export does nothing for a null argument.
+bool anyNull(std::initializer_list<const char*> arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const char* a) { return a == nullptr; });
+}
+}  // namespace
+
 int32_t Accounts::AddAccount(const char* account, const char* password) {
-    if (account == nullptr || password == nullptr) return 0;
+    if (anyNull({account, password})) return 0;
     if (!hts()) {
         const int32_t i = duplicateIndex(account);
         if (i >= 0) moveTo(static_cast<size_t>(i), 0);
@@ -45,9 +53,7 @@ int32_t Accounts::AddAccount(const char* account, const char* password) {
 
 int32_t Accounts::AddAccountEmpl(const char* account, const char* name, const char* productCode,
                                  const char* productName, const char* branchCode, const char* branchName) {
-    if (account == nullptr || name == nullptr || productCode == nullptr || productName == nullptr ||
-        branchCode == nullptr || branchName == nullptr)
-        return 0;
+    if (anyNull({account, name, productCode, productName, branchCode, branchName})) return 0;
     if (hts()) return 1;
     const int32_t i = duplicateIndex(account);
     if (i >= 0) eraseAt(static_cast<size_t>(i));
@@ -61,7 +67,7 @@ int32_t Accounts::AddAccountEmpl(const char* account, const char* name, const ch
 }
 
 int32_t Accounts::AddAccountWithName(const char* account, const char* password, const char* name) {
-    if (account == nullptr || password == nullptr || name == nullptr) return 0;
+    if (anyNull({account, password, name})) return 0;
     const int32_t i = duplicateIndex(account);
     if (i >= 0) moveTo(static_cast<size_t>(i), 0);
     else insertFront(makeRecord(account, password, name));
@@ -71,9 +77,7 @@ int32_t Accounts::AddAccountWithName(const char* account, const char* password, 
 
 int32_t Accounts::AddAccountEx(const char* account, const char* password, const char* name,
                                const char* productCode, const char* branchCode, int32_t kind) {
-    if (account == nullptr || password == nullptr || name == nullptr || productCode == nullptr ||
-        branchCode == nullptr)
-        return 0;
+    if (anyNull({account, password, name, productCode, branchCode})) return 0;
     const int32_t i = duplicateIndex(account);
     if (i >= 0) {
         moveTo(static_cast<size_t>(i), 0);
@@ -92,13 +96,16 @@ int32_t Accounts::AddAccountEx(const char* account, const char* password, const 
     return 1;
 }
 
-int32_t Accounts::AddTrustAccount(const char* account, const char* password, const char* name) {
-    if (account == nullptr || password == nullptr || name == nullptr) return 0;
+bool Accounts::markListedAsTrust(const char* account) {
     const int32_t i = duplicateIndex(account);
-    if (i >= 0) {
-        accounts_[static_cast<size_t>(i)]->flags |= TRELLIS_ACCOUNT_FLAG_TRUST;
-        return 1;
-    }
+    if (i < 0) return false;
+    accounts_[static_cast<size_t>(i)]->flags |= TRELLIS_ACCOUNT_FLAG_TRUST;
+    return true;
+}
+
+int32_t Accounts::AddTrustAccount(const char* account, const char* password, const char* name) {
+    if (anyNull({account, password, name})) return 0;
+    if (markListedAsTrust(account)) return 1;
     auto r = makeRecord(account, password, name);
     r->flags |= TRELLIS_ACCOUNT_FLAG_TRUST;
     append(std::move(r));
@@ -112,14 +119,8 @@ int32_t Accounts::AddTrustAccount2(const char* account, const char* password, co
 
 int32_t Accounts::AddTrustAccount3(const char* account, const char* password, const char* name,
                                    const char* productCode, const char* branchAccount, int32_t kind) {
-    if (account == nullptr || password == nullptr || name == nullptr || productCode == nullptr ||
-        branchAccount == nullptr)
-        return 0;
-    const int32_t i = duplicateIndex(account);
-    if (i >= 0) {
-        accounts_[static_cast<size_t>(i)]->flags |= TRELLIS_ACCOUNT_FLAG_TRUST;
-        return 1;
-    }
+    if (anyNull({account, password, name, productCode, branchAccount})) return 0;
+    if (markListedAsTrust(account)) return 1;
     auto r = makeRecord(account, password, name);
     copyText(r->productCode, sizeof r->productCode, productCode);
     // The branch account carries the branch code in its first 4 bytes and
@@ -170,7 +171,7 @@ void Accounts::AddIntAccount(const char* account) {
     if (n >= 2) {
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* entry = area + 11 * i;
-            if (equalsPadded(reinterpret_cast<const char*>(entry), account, 11)) continue;
+            if (sameNumber(reinterpret_cast<const char*>(entry), account, 11)) continue;
             std::memcpy(kept + 11 * k, entry, 11);
             ++k;
         }

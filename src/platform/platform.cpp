@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
 namespace trellis {
 
@@ -67,10 +66,10 @@ PlatformFailure Platform::lastFailure() const {
 
 void Platform::recordFailure(const PlatformFailure& failure) { recorded = Recorded{this, failure}; }
 
-std::string Platform::formatLocalTime(const char* format) {
+std::optional<std::string> Platform::formatLocalTime(const char* format) {
     if (format == nullptr) return std::string();
     std::tm tm{};
-    if (!localTime(tm)) throw std::invalid_argument("local time unavailable");
+    if (!localTime(tm)) return std::nullopt;
     char buf[128];
     size_t n = std::strftime(buf, sizeof buf, format, &tm);
     return std::string(buf, n);

@@ -163,9 +163,9 @@ public:
     virtual bool readFile(const char* path, std::string& bytes) = 0;
 
     // Formats the current local time with strftime; empty when the result
-    // does not fit in 128 bytes. Throws std::invalid_argument when the local
+    // does not fit in 128 bytes or the format is null. Nothing when the local
     // time cannot be had.
-    std::string formatLocalTime(const char* format);
+    std::optional<std::string> formatLocalTime(const char* format);
 };
 
 }  // namespace trellis

@@ -1,7 +1,6 @@
 // Session reads shared by the security services.
 #include "security/security.h"
 
-#include <stdexcept>
 #include <vector>
 
 #include "common/fields.h"
@@ -18,16 +17,10 @@ bool Security::installPath(const char* suffix, std::string& path) const {
 
 std::string Security::sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const {
     std::vector<char> buf(size + 1, '\0');  // one spare zero ends a full copy
-    int32_t n = 0;
-    try {
-        n = (session_.*getter)(buf.data(), size);
-    } catch (const std::invalid_argument&) {
-        // The host date and time answer from the PC clock when asked to, and
-        // raise this when the local time cannot be had: the text is then
-        // empty, so that a lock log line is still written and the count
-        // functions still give their result.
-        n = 0;
-    }
+    // The host date and time answer 0 when they are to come from the PC clock
+    // and the local time cannot be had: the text is then empty and the lock
+    // log line is still written.
+    const int32_t n = (session_.*getter)(buf.data(), size);
     return std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
 }
 

@@ -66,36 +66,26 @@ uint32_t Intake::fillEntriesFromOlderRecord(const uint8_t* record, uint8_t* bloc
 
 int32_t Intake::SetSharedMemDataV2(const uint8_t* record) {
     if (record == nullptr) return 0;
-    uint8_t* block = session_.ensureBlock();
-    std::memcpy(block, record, L::kBlockSize);
-
-    SessionFlags& flags = session_.flags();
-    flags.pbpr = 0;
-    flags.staff = 0;
-    flags.agreement = 0;
+    session_.loadRecord(record, L::kBlockSize);
 
     // The baseline is the tick count of the moment of login: the login
     // process may hand it over in the environment; it is taken once.
-    ClockBase& clock = session_.clock();
-    clock.baseline = platform_.tickCount();
+    uint32_t baseline = platform_.tickCount();
     std::string text;
     if (platform_.getEnv(kTickVariable, text) && text.size() <= kTickTextMax) {
         if (uint32_t tick = parseTickText(text); tick != 0) {
-            clock.baseline = tick;
+            baseline = tick;
             platform_.setEnv(kTickVariable, "");
         }
     }
-    session_.takeBaseTimeFromBlock();
-
-    flags.agreement = block[L::kAgreementFlag.offset] == 'Y' ? 1 : 0;
-    flags.staff = block[L::kStaffFlag.offset] == 'Y' ? 1 : 0;
+    session_.startClock(baseline);
+    session_.takeLoginFlags();
     return startUp();
 }
 
 int32_t Intake::SetSharedMemData(const uint8_t* record) {
     if (record == nullptr) return 0;
-    uint8_t* block = session_.ensureBlock();
-    std::memcpy(block, record, L::kRecordV1Size);
+    uint8_t* block = session_.loadRecord(record, L::kRecordV1Size);
 
     // Make the count tell how many entries the account area really holds,
     // so that start-up never builds accounts from empty entries.
@@ -109,17 +99,18 @@ int32_t Intake::SetSharedMemData(const uint8_t* record) {
     // earlier start-up scrambled, so clear it before scrambling again.
     std::memset(block + L::kRecordV1Size, 0, L::kCertDn.offset + L::kCertDn.width - L::kRecordV1Size);
 
-    std::memset(session_.runPathBuffer(), 0, Session::kPathSize);
-    std::memset(session_.commonPathBuffer(), 0, Session::kPathSize);
-    session_.flags().pbpr = 0;
-    session_.clock().baseline = platform_.tickCount();
-    session_.takeBaseTimeFromBlock();
+    // The older login clears both paths and the PBPR state; the staff and
+    // agreement flags stay as they were.
+    session_.SetRunPath("");
+    session_.SetCommonPath("");
+    session_.SetPbprState(0);
+    session_.startClock(platform_.tickCount());
     return startUp();
 }
 
 int32_t Intake::startUp() {
     const std::string envSet = std::string(session_.runPath()) + "\\user\\EnvSet.ini";
-    session_.flags().trace = platform_.iniGetInt("LINKDATA", "TRACE", -1, envSet.c_str());
+    session_.setTrace(platform_.iniGetInt("LINKDATA", "TRACE", -1, envSet.c_str()));
     if (!session_.hasBlock()) return 0;
 
     accounts_.rebuildFromLogin();

@@ -4,12 +4,24 @@
 
 namespace trellis {
 
-uint8_t* Session::ensureBlock() {
+uint8_t* Session::loadRecord(const uint8_t* record, uint32_t size) {
     if (!block_) {
         block_ = std::make_unique<uint8_t[]>(layout::kBlockSize);
         std::memset(block_.get(), 0, layout::kBlockSize);
     }
+    std::memcpy(block_.get(), record, size < layout::kBlockSize ? size : layout::kBlockSize);
     return block_.get();
+}
+
+void Session::startClock(uint32_t baseline) {
+    clock_.baseline = baseline;
+    takeBaseTimeFromBlock();
+}
+
+void Session::takeLoginFlags() {
+    flags_.pbpr = 0;
+    flags_.agreement = byteOf(layout::kAgreementFlag) == 'Y' ? 1 : 0;
+    flags_.staff = byteOf(layout::kStaffFlag) == 'Y' ? 1 : 0;
 }
 
 void Session::takeBaseTimeFromBlock() {
@@ -65,8 +77,11 @@ char Session::byteOf(FieldSpec f) const {
     return p == nullptr ? '\0' : static_cast<char>(*p);
 }
 
-void Session::setByte(FieldSpec f, char c) {
-    if (uint8_t* p = field(f)) *p = static_cast<uint8_t>(c);
+int32_t Session::setByte(FieldSpec f, char c) {
+    uint8_t* p = field(f);
+    if (p == nullptr) return 0;
+    *p = static_cast<uint8_t>(c);
+    return 1;
 }
 
 }  // namespace trellis

@@ -44,6 +44,32 @@ struct SessionFlags {
     int32_t trace = -1;  // link data trace, read at start-up
 };
 
+// The session's plain accessor pairs, each named as its exports:
+// X(kind, getter, setter, where).
+// - TEXT: a fixed-width text field of the block, `where` its layout field.
+//   The getter copies at most size bytes of the field and cuts trailing
+//   blanks; the setter clears the field and copies at most its width.
+// - FLAG: a process-wide flag, `where` its member of SessionFlags.
+#define TRELLIS_SESSION_ACCESSORS(X)                                \
+    X(TEXT, GetEmployeeNum, SetEmployeeNum, kEmployeeNum)           \
+    X(TEXT, GetHtsID, SetHtsID, kHtsId)                             \
+    X(TEXT, GetTeamCode, SetTeamCode, kTeamCode)                    \
+    X(TEXT, GetTermID, SetTermID, kTermId)                          \
+    X(TEXT, GetUserGroup, SetUserGroup, kUserGroup)                 \
+    X(TEXT, GetTeamPosition, SetTeamPosition, kTeamPosition)        \
+    X(TEXT, GetTermTeamCode, SetTermTeamCode, kTermTeamCode)        \
+    X(TEXT, GetOperTeamCode, SetOperTeamCode, kOperTeamCode)        \
+    X(TEXT, GetMomTeamCode, SetMomTeamCode, kMomTeamCode)           \
+    X(TEXT, GetHostIP, SetHostIP, kHostIp)                          \
+    X(FLAG, IsHTS, SetHTS, hts)                                     \
+    X(FLAG, IsSMART, SetSMART, smart)                               \
+    X(FLAG, GetSystemType, SetSystemType, systemType)               \
+    X(FLAG, IsInModalState, SetModalState, modal)                   \
+    X(FLAG, GetPbprState, SetPbprState, pbpr)                       \
+    X(FLAG, IsAgreementSmitOrder, SetAgreementSmitOrder, agreement) \
+    X(FLAG, IsCtiSystem, SetCtiSystemFlag, cti)                     \
+    X(FLAG, GetIsMoto, SetIsMoto, moto)
+
 class Session {
 public:
     static constexpr uint32_t kPathSize = 260;
@@ -54,51 +80,50 @@ public:
     Platform& platform() { return platform_; }
 
     // The session block, or null before the first intake.
-    uint8_t* block() { return block_.get(); }
     const uint8_t* block() const { return block_.get(); }
     bool hasBlock() const { return block_ != nullptr; }
-    // Creates the zero-filled block on first use; never reallocates it.
-    uint8_t* ensureBlock();
     void freeBlock() { block_.reset(); }
 
     // The bytes of a field of the block, or null before the first intake.
     uint8_t* field(FieldSpec f) { return block_ ? block_.get() + f.offset : nullptr; }
     const uint8_t* field(FieldSpec f) const { return block_ ? block_.get() + f.offset : nullptr; }
 
-    ClockBase& clock() { return clock_; }
-    SessionFlags& flags() { return flags_; }
+    const ClockBase& clock() const { return clock_; }
+    const SessionFlags& flags() const { return flags_; }
 
     // Run path and common path: at most 259 characters, NUL-terminated.
     const char* runPath() const { return runPath_; }
-    char* runPathBuffer() { return runPath_; }
     const char* commonPath() const { return commonPath_; }
-    char* commonPathBuffer() { return commonPath_; }
 
-    // Sets the clock base's hour, minute and second from the hhmmss digits of
-    // the host time field (a non-numeric pair gives 0).
-    void takeBaseTimeFromBlock();
+    // ---- what a login intake sets -------------------------------------------
+    // Copies the first size bytes of a login record over the session block,
+    // which is made zero-filled on first use and never reallocated. Returns
+    // the block, for the intake to complete.
+    uint8_t* loadRecord(const uint8_t* record, uint32_t size);
+    // Starts the clock base: the tick-count baseline and the hour, minute and
+    // second from the hhmmss digits of the host time field (a non-numeric
+    // pair gives 0).
+    void startClock(uint32_t baseline);
+    // The flags a full record brings: staff and agreement from their bytes of
+    // the block; the PBPR state starts at 0.
+    void takeLoginFlags();
+    // The link data trace setting (1: trace every store).
+    void setTrace(int32_t trace) { flags_.trace = trace; }
 
-    // ---- profile: fixed-width text fields --------------------------------
-    int32_t GetEmployeeNum(char* buf, uint32_t size);
-    int32_t SetEmployeeNum(const char* value);
-    int32_t GetHtsID(char* buf, uint32_t size);
-    int32_t SetHtsID(const char* value);
-    int32_t GetTeamCode(char* buf, uint32_t size);
-    int32_t SetTeamCode(const char* value);
-    int32_t GetTermID(char* buf, uint32_t size);
-    int32_t SetTermID(const char* value);
-    int32_t GetUserGroup(char* buf, uint32_t size);
-    int32_t SetUserGroup(const char* value);
-    int32_t GetTeamPosition(char* buf, uint32_t size);
-    int32_t SetTeamPosition(const char* value);
-    int32_t GetTermTeamCode(char* buf, uint32_t size);
-    int32_t SetTermTeamCode(const char* value);
-    int32_t GetOperTeamCode(char* buf, uint32_t size);
-    int32_t SetOperTeamCode(const char* value);
-    int32_t GetMomTeamCode(char* buf, uint32_t size);
-    int32_t SetMomTeamCode(const char* value);
-    int32_t GetHostIP(char* buf, uint32_t size);
-    int32_t SetHostIP(const char* value);
+    // ---- profile: the plain accessor pairs of the table above ------------
+#define TRELLIS_SESSION_TEXT(get, set, field) \
+    int32_t get(char* buf, uint32_t size);    \
+    int32_t set(const char* value);
+#define TRELLIS_SESSION_FLAG(get, set, member) \
+    int32_t get() { return flags_.member; }    \
+    void set(int32_t v) { flags_.member = v; }
+#define TRELLIS_SESSION_DECLARE(kind, get, set, where) TRELLIS_SESSION_##kind(get, set, where)
+    TRELLIS_SESSION_ACCESSORS(TRELLIS_SESSION_DECLARE)
+#undef TRELLIS_SESSION_DECLARE
+#undef TRELLIS_SESSION_FLAG
+#undef TRELLIS_SESSION_TEXT
+
+    // ---- profile: other text fields ---------------------------------------
     // Copies all 32 bytes of the host IP field unchanged; 1, or 0 before intake.
     int32_t GetServerName(char* buf);
 
@@ -127,29 +152,15 @@ public:
     int32_t GetMyStockCloud();
     void SetMyStockCloud(int32_t mode);
 
-    // ---- profile: process-wide flags --------------------------------------
-    int32_t IsHTS() { return flags_.hts; }
-    void SetHTS(int32_t v) { flags_.hts = v; }
-    int32_t IsSMART() { return flags_.smart; }
-    void SetSMART(int32_t v) { flags_.smart = v; }
-    int32_t GetSystemType() { return flags_.systemType; }
-    void SetSystemType(int32_t v) { flags_.systemType = v; }
-    int32_t IsInModalState() { return flags_.modal; }
-    void SetModalState(int32_t v) { flags_.modal = v; }
-    int32_t GetPbprState() { return flags_.pbpr; }
-    void SetPbprState(int32_t v) { flags_.pbpr = v; }
+    // ---- profile: other process-wide flags ---------------------------------
     int32_t IsStaffUser() { return flags_.staff; }
-    int32_t IsAgreementSmitOrder() { return flags_.agreement; }
-    void SetAgreementSmitOrder(int32_t v) { flags_.agreement = v; }
-    int32_t IsCtiSystem() { return flags_.cti; }
-    void SetCtiSystemFlag(int32_t v) { flags_.cti = v; }
-    int32_t GetIsMoto() { return flags_.moto; }
-    void SetIsMoto(int32_t v) { flags_.moto = v; }
     int32_t GetIsLikeSearch() { return flags_.likeSearch; }
     // Stores the flag and records the choice in the user's EnvSet.ini.
     void SetIsLikeSearch(int32_t v);
 
     // ---- profile: paths and the overseas quote text -----------------------
+    // The getters set all size bytes of the buffer (its size, as the caller
+    // promises) to zero, then copy at most size - 1 bytes of the text.
     int32_t SetRunPath(const char* path);
     int32_t GetRunPath(char* buf, uint32_t size);
     int32_t SetCommonPath(const char* path);
@@ -172,6 +183,7 @@ public:
     void GetCertDnInfo(char* buf);
     int32_t GetHashUserPassword(char* buf, uint32_t size);
     int32_t SetUserHashPassword(const char* value);  // only while empty, else -1
+    // Sets all size bytes of the buffer to zero, then copies as GetHashUserPassword.
     int32_t GetHashOrderPassword(char* buf, uint32_t size);
     int32_t GetOrderPasswordLen();
     void SetOnlyForInquiry(int32_t v) { flags_.onlyForInquiry = v; }
@@ -184,7 +196,9 @@ public:
     int32_t GetHostTime(char* buf, uint32_t size);
     int32_t SetHostTime(const char* text);
     // The current host time (link data key "BP_CURR_TIME"): six digits hhmmss
-    // written into the item's value; 1, or 0 for a null item.
+    // written into the item's value; 1, or 0 for a null item. When the PC
+    // clock is to answer and the local time cannot be had, -1 and the value
+    // is left as it was.
     int32_t CurrentHostTime(TrellisLinkDataItem* item);
     // The size argument bounds the copy; the field is copied as it is,
     // without a terminator.
@@ -195,6 +209,9 @@ public:
     void SetLastLoginTime(const char* text, uint32_t unused);
 
 private:
+    // Sets the clock base's hour, minute and second from the host time field.
+    void takeBaseTimeFromBlock();
+
     // The fixed-width getter and setter of a block field, with the
     // before-intake and null-argument rules.
     int32_t getText(FieldSpec f, char* buf, uint32_t size) const;
@@ -205,10 +222,12 @@ private:
     int32_t setWhileEmpty(FieldSpec f, const char* value, bool scrambled);
     // The byte of a one-character field, or 0 before intake.
     char byteOf(FieldSpec f) const;
-    void setByte(FieldSpec f, char c);
+    // Stores the byte of a one-character field: 1, or 0 before intake.
+    int32_t setByte(FieldSpec f, char c);
     // "USE_PC_TIME" from CommData.ini beside the host program, read each call.
     bool usePcTime();
-    // Copies a PC clock text (strftime format) into buf, at most size bytes.
+    // Copies a PC clock text (strftime format) into buf, at most size bytes;
+    // 0 and nothing written when the local time cannot be had.
     int32_t pcClockText(const char* format, char* buf, uint32_t size);
 
     Platform& platform_;

@@ -3,6 +3,7 @@
 // option, and the last login date and time.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "session/session.h"
@@ -31,9 +32,10 @@ bool Session::usePcTime() {
 }
 
 int32_t Session::pcClockText(const char* format, char* buf, uint32_t size) {
-    const std::string text = platform_.formatLocalTime(format);
-    const uint32_t n = text.size() < size ? static_cast<uint32_t>(text.size()) : size;
-    std::memcpy(buf, text.data(), n);  // no terminator, as the field getters
+    const std::optional<std::string> text = platform_.formatLocalTime(format);
+    if (!text) return 0;  // no local time: nothing to copy
+    const uint32_t n = text->size() < size ? static_cast<uint32_t>(text->size()) : size;
+    std::memcpy(buf, text->data(), n);  // no terminator, as the field getters
     return static_cast<int32_t>(n);
 }
 
@@ -53,10 +55,9 @@ int32_t Session::GetHostTime(char* buf, uint32_t size) {
 
 int32_t Session::SetHostTime(const char* text) {
     if (setText(L::kHostTime, text) == 0) return 0;
-    takeBaseTimeFromBlock();
     // The new time holds from now on: restart the baseline, so that the
     // current host time does not count the time before this call again.
-    clock_.baseline = platform_.tickCount();
+    startClock(platform_.tickCount());
     return 1;
 }
 
@@ -64,8 +65,9 @@ int32_t Session::CurrentHostTime(TrellisLinkDataItem* item) {
     if (item == nullptr) return 0;
     char* out = item->value;
     if (!hasBlock() || usePcTime()) {
-        const std::string text = platform_.formatLocalTime("%H%M%S");
-        std::snprintf(out, TRELLIS_LINK_VALUE_SIZE, "%s", text.c_str());
+        const std::optional<std::string> text = platform_.formatLocalTime("%H%M%S");
+        if (!text) return -1;  // no local time: the value stays as it was
+        std::snprintf(out, TRELLIS_LINK_VALUE_SIZE, "%s", text->c_str());
         return 1;
     }
     // Whole seconds since the baseline; the tick difference is taken in 32

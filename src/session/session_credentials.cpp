@@ -52,10 +52,9 @@ int32_t Session::SetUserHashPassword(const char* v) { return setWhileEmpty(L::kH
 
 int32_t Session::GetHashOrderPassword(char* buf, uint32_t size) {
     if (buf == nullptr) return 0;
-    // Clear the buffer first, but no further than the field and its
-    // terminator: a size the caller overstates is never written to.
-    const uint32_t w = L::kHashOrderPassword.width;
-    std::memset(buf, 0, size < w + 1 ? size : w + 1);
+    // All size bytes are cleared first, so that a hash shorter than the
+    // buffer is ended and the tail a caller passes on is zero.
+    std::memset(buf, 0, size);
     return getText(L::kHashOrderPassword, buf, size);
 }
 

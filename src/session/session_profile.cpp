@@ -15,49 +15,42 @@ namespace {
 // host reads its digit fields (a NUL byte gives -48).
 int32_t digitOf(char c) { return static_cast<int32_t>(static_cast<int8_t>(c)) - '0'; }
 
-// Stores a path or text of at most `max` bytes in a buffer of max + 1 bytes.
-void storeText(char* dst, uint32_t max, const char* text) {
+// Stores a path or text of at most `max` bytes in a buffer of max + 1 bytes;
+// 1, or 0 and nothing stored for a null text.
+int32_t storeText(char* dst, uint32_t max, const char* text) {
+    if (text == nullptr) return 0;
     std::memset(dst, 0, max + 1);
     std::memcpy(dst, text, boundedLength(text, max));
+    return 1;
 }
 
-// Copies a stored text into a caller buffer: at most size - 1 bytes and a
-// terminator, nothing at all for size 0. Only bytes the text and its
-// terminator occupy are written, so a huge size never runs past the buffer
-// the text needs.
+// Copies a stored text into a caller buffer: all size bytes are set to zero
+// first, then at most size - 1 bytes of the text follow, so the text is
+// always ended and a caller that passes the whole buffer on finds its tail
+// zero. Nothing at all is written for size 0. The size is the caller's
+// promise about its buffer: every one of those bytes is written.
 int32_t copyOut(const char* stored, uint32_t storedMax, char* buf, uint32_t size) {
     if (buf == nullptr || size == 0) return 0;
-    uint32_t clear = size < storedMax + 1 ? size : storedMax + 1;
-    std::memset(buf, 0, clear);
-    uint32_t n = boundedLength(stored, size - 1);
+    std::memset(buf, 0, size);
+    uint32_t n = boundedLength(stored, size - 1 < storedMax ? size - 1 : storedMax);
     std::memcpy(buf, stored, n);
     return static_cast<int32_t>(n);
 }
 
 }  // namespace
 
-// ---- fixed-width text fields ----------------------------------------------
+// ---- text fields ------------------------------------------------------------
 
-int32_t Session::GetEmployeeNum(char* b, uint32_t n) { return getText(L::kEmployeeNum, b, n); }
-int32_t Session::SetEmployeeNum(const char* v) { return setText(L::kEmployeeNum, v); }
-int32_t Session::GetHtsID(char* b, uint32_t n) { return getText(L::kHtsId, b, n); }
-int32_t Session::SetHtsID(const char* v) { return setText(L::kHtsId, v); }
-int32_t Session::GetTeamCode(char* b, uint32_t n) { return getText(L::kTeamCode, b, n); }
-int32_t Session::SetTeamCode(const char* v) { return setText(L::kTeamCode, v); }
-int32_t Session::GetTermID(char* b, uint32_t n) { return getText(L::kTermId, b, n); }
-int32_t Session::SetTermID(const char* v) { return setText(L::kTermId, v); }
-int32_t Session::GetUserGroup(char* b, uint32_t n) { return getText(L::kUserGroup, b, n); }
-int32_t Session::SetUserGroup(const char* v) { return setText(L::kUserGroup, v); }
-int32_t Session::GetTeamPosition(char* b, uint32_t n) { return getText(L::kTeamPosition, b, n); }
-int32_t Session::SetTeamPosition(const char* v) { return setText(L::kTeamPosition, v); }
-int32_t Session::GetTermTeamCode(char* b, uint32_t n) { return getText(L::kTermTeamCode, b, n); }
-int32_t Session::SetTermTeamCode(const char* v) { return setText(L::kTermTeamCode, v); }
-int32_t Session::GetOperTeamCode(char* b, uint32_t n) { return getText(L::kOperTeamCode, b, n); }
-int32_t Session::SetOperTeamCode(const char* v) { return setText(L::kOperTeamCode, v); }
-int32_t Session::GetMomTeamCode(char* b, uint32_t n) { return getText(L::kMomTeamCode, b, n); }
-int32_t Session::SetMomTeamCode(const char* v) { return setText(L::kMomTeamCode, v); }
-int32_t Session::GetHostIP(char* b, uint32_t n) { return getText(L::kHostIp, b, n); }
-int32_t Session::SetHostIP(const char* v) { return setText(L::kHostIp, v); }
+// The text fields of the accessor table; its flags are defined inline.
+#define TRELLIS_SESSION_TEXT(get, set, field)                                               \
+    int32_t Session::get(char* buf, uint32_t size) { return getText(L::field, buf, size); } \
+    int32_t Session::set(const char* value) { return setText(L::field, value); }
+#define TRELLIS_SESSION_FLAG(get, set, member)
+#define TRELLIS_SESSION_DEFINE(kind, get, set, where) TRELLIS_SESSION_##kind(get, set, where)
+TRELLIS_SESSION_ACCESSORS(TRELLIS_SESSION_DEFINE)
+#undef TRELLIS_SESSION_DEFINE
+#undef TRELLIS_SESSION_FLAG
+#undef TRELLIS_SESSION_TEXT
 
 int32_t Session::GetServerName(char* buf) {
     const uint8_t* src = field(L::kHostIp);
@@ -78,37 +71,21 @@ char digitByte(int32_t n) {
 
 int32_t Session::GetUserType() { return hasBlock() ? digitOf(byteOf(L::kUserType)) : 0; }
 
-int32_t Session::SetUserType(int32_t type) {
-    if (!hasBlock()) return 0;
-    setByte(L::kUserType, digitByte(type));
-    return 1;
-}
+int32_t Session::SetUserType(int32_t type) { return setByte(L::kUserType, digitByte(type)); }
 
 int32_t Session::GetClientGrade() { return GetUserType(); }
 
 int32_t Session::GetUserGrade() { return hasBlock() ? digitOf(byteOf(L::kUserGrade)) : 0; }
 
-int32_t Session::SetUserGrade(int32_t grade) {
-    if (!hasBlock()) return 0;
-    setByte(L::kUserGrade, digitByte(grade));
-    return 1;
-}
+int32_t Session::SetUserGrade(int32_t grade) { return setByte(L::kUserGrade, digitByte(grade)); }
 
 int32_t Session::GetBankType() { return byteOf(L::kBankType) == 'Y' ? 1 : 0; }
 
-int32_t Session::SetBankType(int32_t yes) {
-    if (!hasBlock()) return 0;
-    setByte(L::kBankType, yes != 0 ? 'Y' : 'N');
-    return 1;
-}
+int32_t Session::SetBankType(int32_t yes) { return setByte(L::kBankType, yes != 0 ? 'Y' : 'N'); }
 
 int32_t Session::IsAutoJumun() { return hasBlock() && byteOf(L::kAutoJumun) != '0' ? 1 : 0; }
 
-int32_t Session::SetAutoJumun(int32_t on) {
-    if (!hasBlock()) return 0;
-    setByte(L::kAutoJumun, on == 1 ? '1' : '0');
-    return 1;
-}
+int32_t Session::SetAutoJumun(int32_t on) { return setByte(L::kAutoJumun, on == 1 ? '1' : '0'); }
 
 int32_t Session::IsPinPadTerm() { return byteOf(L::kPinPadTerm) == 'Y' ? 1 : 0; }
 void Session::SetPinPadTerm(int32_t on) { setByte(L::kPinPadTerm, on == 1 ? 'Y' : 'N'); }
@@ -126,33 +103,47 @@ void Session::GetLoginEtcInfo(char* buf, int32_t kind) {
     std::memcpy(buf, field(f), f.width);
 }
 
+namespace {
+// The modes of a cloud byte and the byte each is stored as. Any other byte
+// (NUL in a block that never received one) reads as the mode the getter
+// names; any other mode is stored as '0'.
+struct CloudCode {
+    int32_t mode;
+    char byte;
+};
+constexpr CloudCode kAccountCloudCodes[] = {{1, '1'}, {0, '0'}, {-1, '_'}, {-2, 'E'}};
+constexpr CloudCode kMyStockCloudCodes[] = {{1, '1'}, {0, '0'}, {-1, '_'}};
+
+template <size_t N>
+int32_t cloudMode(const CloudCode (&codes)[N], char byte, int32_t other) {
+    for (const CloudCode& c : codes)
+        if (c.byte == byte) return c.mode;
+    return other;
+}
+
+template <size_t N>
+char cloudByte(const CloudCode (&codes)[N], int32_t mode) {
+    for (const CloudCode& c : codes)
+        if (c.mode == mode) return c.byte;
+    return '0';
+}
+}  // namespace
+
+// Before intake both read 0.
 int32_t Session::GetAccountCloud() {
-    if (!hasBlock()) return 0;
-    switch (byteOf(L::kAccountCloud)) {
-        case '1': return 1;
-        case '0': return 0;
-        case '_': return -1;
-        case 'E': return -2;
-        default: return -3;  // a block that never received this byte
-    }
+    return hasBlock() ? cloudMode(kAccountCloudCodes, byteOf(L::kAccountCloud), -3) : 0;
 }
 
 void Session::SetAccountCloud(int32_t mode) {
-    setByte(L::kAccountCloud, mode == 1 ? '1' : mode == -1 ? '_' : mode == -2 ? 'E' : '0');
+    setByte(L::kAccountCloud, cloudByte(kAccountCloudCodes, mode));
 }
 
 int32_t Session::GetMyStockCloud() {
-    if (!hasBlock()) return 0;
-    switch (byteOf(L::kMyStockCloud)) {
-        case '1': return 1;
-        case '0': return 0;
-        case '_': return -1;
-        default: return -2;
-    }
+    return hasBlock() ? cloudMode(kMyStockCloudCodes, byteOf(L::kMyStockCloud), -2) : 0;
 }
 
 void Session::SetMyStockCloud(int32_t mode) {
-    setByte(L::kMyStockCloud, mode == 1 ? '1' : mode == -1 ? '_' : '0');
+    setByte(L::kMyStockCloud, cloudByte(kMyStockCloudCodes, mode));
 }
 
 // ---- process-wide flags ---------------------------------------------------
@@ -165,30 +156,17 @@ void Session::SetIsLikeSearch(int32_t v) {
 
 // ---- paths and the overseas quote text ------------------------------------
 
-int32_t Session::SetRunPath(const char* path) {
-    if (path == nullptr) return 0;
-    storeText(runPath_, kPathSize - 1, path);
-    return 1;
-}
-
+int32_t Session::SetRunPath(const char* path) { return storeText(runPath_, kPathSize - 1, path); }
 int32_t Session::GetRunPath(char* buf, uint32_t size) { return copyOut(runPath_, kPathSize - 1, buf, size); }
 
-int32_t Session::SetCommonPath(const char* path) {
-    if (path == nullptr) return 0;
-    storeText(commonPath_, kPathSize - 1, path);
-    return 1;
-}
-
+int32_t Session::SetCommonPath(const char* path) { return storeText(commonPath_, kPathSize - 1, path); }
 int32_t Session::GetCommonPath(char* buf, uint32_t size) {
     return copyOut(commonPath_, kPathSize - 1, buf, size);
 }
 
 int32_t Session::SetOverseaSiseInq(const char* text) {
-    if (text == nullptr) return 0;
-    storeText(overseaSiseInq_, kOverseaSiseInqMax, text);
-    return 1;
+    return storeText(overseaSiseInq_, kOverseaSiseInqMax, text);
 }
-
 int32_t Session::GetOverseaSiseInq(char* buf, uint32_t size) {
     return copyOut(overseaSiseInq_, kOverseaSiseInqMax, buf, size);
 }

@@ -35,7 +35,7 @@ protected:
     // Copies the record into the session block and runs the account steps of
     // start-up over it.
     void load(const LoginRecord& record) {
-        std::memcpy(module->session.ensureBlock(), record.data(), layout::kBlockSize);
+        module->session.loadRecord(record.data(), layout::kBlockSize);
         accounts().rebuildFromLogin();
     }
 

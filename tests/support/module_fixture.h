@@ -17,7 +17,7 @@ namespace trellis::test {
 class ModuleTest : public ::testing::Test {
 protected:
     ModuleTest() : module(std::make_unique<Module>(platform)) {
-        std::strncpy(module->session.runPathBuffer(), install.path().c_str(), Session::kPathSize - 1);
+        module->session.SetRunPath(install.path().c_str());
         platform.exePath = install.at("bin/host.exe");
     }
 

@@ -16,14 +16,10 @@ protected:
     Security& security() { return module->security; }
 
     void login(const LoginRecord& record) {
-        std::memcpy(module->session.ensureBlock(), record.data(), layout::kBlockSize);
+        module->session.loadRecord(record.data(), layout::kBlockSize);
     }
 
-    void setRunPath(const std::string& path) {
-        char* buf = module->session.runPathBuffer();
-        std::memset(buf, 0, Session::kPathSize);
-        std::strncpy(buf, path.c_str(), Session::kPathSize - 1);
-    }
+    void setRunPath(const std::string& path) { module->session.SetRunPath(path.c_str()); }
 
     // Debug lines sent since the last call.
     std::vector<std::string> takeDebug() {
