@@ -78,9 +78,10 @@ void scanBaseline(benchmark::State& state) {
 }  // namespace
 
 void registerAccounts() {
-    for (auto* b : {benchmark::RegisterBenchmark("accounts/GetAccountName", query<GetAccountName>),
-                    benchmark::RegisterBenchmark("accounts/GetAccountPassword", query<GetAccountPassword>),
-                    benchmark::RegisterBenchmark("accounts/memcmp_scan_50", scanBaseline)})
+    for (auto* b :
+         {benchmark::RegisterBenchmark("accounts/GetAccountName", query<GetAccountName>),
+          benchmark::RegisterBenchmark("accounts/GetAccountPassword", query<GetAccountPassword>),
+          benchmark::RegisterBenchmark("accounts/memcmp_scan_50", scanBaseline)})
         b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.2);
     for (const char* q : {"GetAccountName", "GetAccountPassword"}) {
         Row row;

@@ -48,7 +48,8 @@ constexpr int kAccounts = 50;
 struct Scratch {
     std::filesystem::path root;
     Scratch() {
-        root = std::filesystem::path(TRELLIS_BENCH_DEFAULT_DIR) / ("ini-bench-" + std::to_string(::getpid()));
+        root = std::filesystem::path(TRELLIS_BENCH_DEFAULT_DIR) /
+               ("ini-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "user");
     }
     ~Scratch() {
@@ -84,13 +85,15 @@ void writeFile(const std::string& path, const std::string& text) {
 // order and a few accounts set aside, written an hour ago.
 const std::string& listFile() {
     static const std::string path = [] {
-        std::string text = "[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\nAccountNotation=1\r\nExceptCloudThisPC=0\r\n";
+        std::string text =
+            "[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\nAccountNotation=1\r\nExceptCloudThisPC=0\r\n";
         text += "[ACCOUNT_LIST]\r\n";
-        for (int i = 0; i < kAccounts; ++i) text += key(i) + "=" + number(kAccounts - 1 - i) + "\r\n";
+        for (int i = 0; i < kAccounts; ++i)
+            text += key(i) + "=" + number(kAccounts - 1 - i) + "\r\n";
         text += "[ACCOUNT_FIXED_LIST]\r\n";
         for (int i = 0; i < kAccounts; ++i) text += key(i) + "=" + number(i) + "\r\n";
-        text += "[UNUSED_ACCOUNT_LIST]\r\nCOUNT=3\r\n00=" + number(3) + "\r\n01=" + number(17) + "\r\n02=" +
-                number(41) + "\r\n";
+        text += "[UNUSED_ACCOUNT_LIST]\r\nCOUNT=3\r\n00=" + number(3) + "\r\n01=" + number(17) +
+                "\r\n02=" + number(41) + "\r\n";
         const std::string p = scratch().at("user/AccountList.ini");
         writeFile(p, text);
         std::filesystem::last_write_time(
@@ -106,19 +109,25 @@ const std::string& listFile() {
 // scanned line by line, each line copied out and parsed, up to the key.
 std::string trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a'; };
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+    };
     while (b < e && blank(s[b])) ++b;
     while (e > b && blank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
-std::optional<std::string> scanLookup(const std::string& text, const char* section, const char* key) {
+std::optional<std::string> scanLookup(const std::string& text, const char* section,
+                                      const char* key) {
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
         lines.emplace_back(text.substr(start, end - start));
-        start = end + ((end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        start = end + ((end < text.size() && text[end] == '\r' && end + 1 < text.size() &&
+                        text[end + 1] == '\n')
+                           ? 2
+                           : 1);
     }
     auto same = [](const std::string& a, const char* b) {
         const std::string tb = trim(b);
@@ -148,7 +157,8 @@ void readWith(benchmark::State& state, size_t cacheFiles) {
     const std::string& path = listFile();
     char out[32];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(platform.iniGetString("ACCOUNT_LIST", "40", "", out, sizeof out, path.c_str()));
+        benchmark::DoNotOptimize(
+            platform.iniGetString("ACCOUNT_LIST", "40", "", out, sizeof out, path.c_str()));
         benchmark::ClobberMemory();
     }
 }
@@ -184,7 +194,8 @@ struct Client {
         module.session.SetRunPath(scratch().root.c_str());
         module.accounts.SetAccountListInfoPath(listFile().c_str());
         for (int i = 0; i < kAccounts; ++i)
-            module.accounts.AddAccountWithName(number(i).c_str(), "pw1234", ("HOLDER " + std::to_string(i)).c_str());
+            module.accounts.AddAccountWithName(number(i).c_str(), "pw1234",
+                                               ("HOLDER " + std::to_string(i)).c_str());
     }
 };
 
@@ -201,7 +212,8 @@ void listingUncached(benchmark::State& state) { listingWith(state, 0); }
 // Before each save the user settings file holds another use history, so that
 // every save really replaces the file.
 void unsave(const std::string& settings, int iteration) {
-    writeFile(settings, "[CONFIGINFO]\r\nIsFixedOrder=0\r\n[ACCOUNT_LIST]\r\n00=" + number(iteration % kAccounts) +
+    writeFile(settings, "[CONFIGINFO]\r\nIsFixedOrder=0\r\n[ACCOUNT_LIST]\r\n00=" +
+                            number(iteration % kAccounts) +
                             "\r\nCOUNT=1\r\n[LINKDATA]\r\nTRACE=0\r\n");
 }
 
@@ -228,12 +240,15 @@ void saveKeyByKey(benchmark::State& state) {
         state.PauseTiming();
         unsave(settings, ++iteration);
         state.ResumeTiming();
-        if (p.iniGetInt("ACCOUNTINFO", "ExceptSaveAccountHistory", 0, settings.c_str()) == 1) continue;
+        if (p.iniGetInt("ACCOUNTINFO", "ExceptSaveAccountHistory", 0, settings.c_str()) == 1)
+            continue;
         p.iniWriteString("ACCOUNT_LIST", nullptr, nullptr, settings.c_str());
         const auto& h = client.module.accounts.historyList().records;
         for (size_t i = 0; i < h.size(); ++i)
-            p.iniWriteString("ACCOUNT_LIST", key(static_cast<int>(i)).c_str(), h[i]->accountNo, settings.c_str());
-        p.iniWriteString("ACCOUNT_LIST", "COUNT", std::to_string(h.size()).c_str(), settings.c_str());
+            p.iniWriteString("ACCOUNT_LIST", key(static_cast<int>(i)).c_str(), h[i]->accountNo,
+                             settings.c_str());
+        p.iniWriteString("ACCOUNT_LIST", "COUNT", std::to_string(h.size()).c_str(),
+                         settings.c_str());
     }
 }
 
@@ -245,7 +260,8 @@ void writeFlushed(benchmark::State& state) {
     writeFile(path, "[LINKDATA]\r\nTRACE=0\r\n[ITEMCODE]\r\nLIKESEARCH=0\r\n");
     int iteration = 0;
     for (auto _ : state)
-        platform.iniWriteString("ITEMCODE", "LIKESEARCH", (++iteration & 1) ? "1" : "0", path.c_str());
+        platform.iniWriteString("ITEMCODE", "LIKESEARCH", (++iteration & 1) ? "1" : "0",
+                                path.c_str());
 }
 
 void writeUnflushed(benchmark::State& state) {
@@ -258,8 +274,8 @@ void writeUnflushed(benchmark::State& state) {
         ::flock(fd, LOCK_EX);
         std::string text(4096, '\0');
         text.resize(static_cast<size_t>(std::max<ssize_t>(0, ::read(fd, &text[0], text.size()))));
-        const std::string updated =
-            ini::update(text, !text.empty(), "ITEMCODE", "LIKESEARCH", (++iteration & 1) ? "1" : "0");
+        const std::string updated = ini::update(text, !text.empty(), "ITEMCODE", "LIKESEARCH",
+                                                (++iteration & 1) ? "1" : "0");
         std::string tmp = path + ".XXXXXX";
         const int tfd = ::mkstemp(&tmp[0]);
         ::fchmod(tfd, 0644);
@@ -275,10 +291,12 @@ void writeUnflushed(benchmark::State& state) {
 const std::string& sixtyKeys() {
     static const std::string path = [] {
         std::string text = "[CONFIGINFO]\r\n";
-        for (int i = 0; i < 60; ++i) text += "KEY_" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+        for (int i = 0; i < 60; ++i)
+            text += "KEY_" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
         const std::string p = scratch().at("user/Sixty.ini");
         writeFile(p, text);
-        std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        std::filesystem::last_write_time(
+            p, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         return p;
     }();
     return path;
@@ -289,7 +307,8 @@ void lookupUnchanged(benchmark::State& state) {
     const std::string& path = sixtyKeys();
     char out[32];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(platform.iniGetString("CONFIGINFO", "KEY_30", "", out, sizeof out, path.c_str()));
+        benchmark::DoNotOptimize(
+            platform.iniGetString("CONFIGINFO", "KEY_30", "", out, sizeof out, path.c_str()));
         benchmark::ClobberMemory();
     }
 }
@@ -299,7 +318,8 @@ void lookupChanged(benchmark::State& state) {
     NativePlatform platform;
     const std::string path = scratch().at("user/SixtyChanged.ini");
     std::string text = "[CONFIGINFO]\r\n";
-    for (int i = 0; i < 60; ++i) text += "KEY_" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 60; ++i)
+        text += "KEY_" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
     writeFile(path, text);
     const size_t digit = text.find("KEY_30=value 3") + 13;
     char out[32];
@@ -309,7 +329,8 @@ void lookupChanged(benchmark::State& state) {
         text[digit] = static_cast<char>('0' + (++iteration % 10));
         writeFile(path, text);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(platform.iniGetString("CONFIGINFO", "KEY_30", "", out, sizeof out, path.c_str()));
+        benchmark::DoNotOptimize(
+            platform.iniGetString("CONFIGINFO", "KEY_30", "", out, sizeof out, path.c_str()));
         benchmark::ClobberMemory();
     }
 }
@@ -337,7 +358,8 @@ struct BigInstall {
         auto code = [](int i, int width) {
             static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
             std::string c(static_cast<size_t>(width), '0');
-            for (int k = width - 1; k >= 0; --k, i /= 36) c[static_cast<size_t>(k)] = digits[i % 36];
+            for (int k = width - 1; k >= 0; --k, i /= 36)
+                c[static_cast<size_t>(k)] = digits[i % 36];
             return c;
         };
         std::string products = "[PRODUCT_LIST]\r\n", branches = "[BRANCH_LIST]\r\n";
@@ -346,18 +368,20 @@ struct BigInstall {
             branches += code(i, 4) + "=BRANCH " + std::to_string(i) + "\r\n";
         }
         std::string list = "[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n";
-        for (int i = 0; i < kAccounts; ++i) list += key(i) + "=" + number(kAccounts - 1 - i) + "\r\n";
+        for (int i = 0; i < kAccounts; ++i)
+            list += key(i) + "=" + number(kAccounts - 1 - i) + "\r\n";
         list += "[UNUSED_ACCOUNT_LIST]\r\nCOUNT=" + std::to_string(entries) + "\r\n";
         for (int i = 0; i < entries; ++i) list += key(i) + "=" + number(1000 + i) + "\r\n";
         productPath = (root / "system" / "productName.ini").string();
         branchPath = (root / "system" / "BranchName.ini").string();
         listPath = (root / "user" / "AccountList.ini").string();
         // Files of the installation, written an hour ago.
-        for (const auto& [path, text] : {std::pair{&productPath, &products}, std::pair{&branchPath, &branches},
-                                         std::pair{&listPath, &list}}) {
+        for (const auto& [path, text] :
+             {std::pair{&productPath, &products}, std::pair{&branchPath, &branches},
+              std::pair{&listPath, &list}}) {
             writeFile(*path, *text);
-            std::filesystem::last_write_time(*path,
-                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+            std::filesystem::last_write_time(
+                *path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
         }
 
         test::LoginRecord rec;
@@ -405,7 +429,8 @@ void readFilesOnce(benchmark::State& state) {
         state.PauseTiming();
         auto platform = std::make_unique<NativePlatform>();
         state.ResumeTiming();
-        for (const std::string* path : {&install.listPath, &install.productPath, &install.branchPath})
+        for (const std::string* path :
+             {&install.listPath, &install.productPath, &install.branchPath})
             benchmark::DoNotOptimize(platform->iniRead(path->c_str())->getInt("S", "k", 0));
         state.PauseTiming();
         platform.reset();
@@ -421,9 +446,10 @@ void seedTrellis(benchmark::State& state) {
     const std::filesystem::path root = scratch().root / "seed";
     std::filesystem::create_directories(root / "system");
     const std::string settings = (root / "system" / "appdata.ini").string();
-    writeFile(settings, std::string("[CHECK_KEYWORD]\r\nORDER=all\r\n[SEED]\r\nDEV_KEY=") + kDevKey +
-                            "\r\nPROD_KEY=Q4ZT8NVB2XLM5RC9\r\n");
-    std::filesystem::last_write_time(settings, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    writeFile(settings, std::string("[CHECK_KEYWORD]\r\nORDER=all\r\n[SEED]\r\nDEV_KEY=") +
+                            kDevKey + "\r\nPROD_KEY=Q4ZT8NVB2XLM5RC9\r\n");
+    std::filesystem::last_write_time(
+        settings, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     NativePlatform platform;
     Module module(platform);
     module.session.SetRunPath(root.c_str());
@@ -454,7 +480,9 @@ void seedOpenSsl(benchmark::State& state) {
 }
 
 void registerIni() {
-    auto fast = [](benchmark::internal::Benchmark* b) { b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.2); };
+    auto fast = [](benchmark::internal::Benchmark* b) {
+        b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.2);
+    };
     auto disk = [](benchmark::internal::Benchmark* b) {
         b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.5)->UseRealTime();
     };
@@ -465,7 +493,8 @@ void registerIni() {
     for (int entries : {100, 1000, 10000}) {
         const std::string n = std::to_string(entries);
         disk(benchmark::RegisterBenchmark(("ini/intake_50_" + n).c_str(), intake)->Arg(entries));
-        disk(benchmark::RegisterBenchmark(("ini/read_files_once_" + n).c_str(), readFilesOnce)->Arg(entries));
+        disk(benchmark::RegisterBenchmark(("ini/read_files_once_" + n).c_str(), readFilesOnce)
+                 ->Arg(entries));
     }
     fast(benchmark::RegisterBenchmark("ini/seed_encrypt_with_settings", seedTrellis));
     fast(benchmark::RegisterBenchmark("ini/seed_openssl", seedOpenSsl));
@@ -479,27 +508,30 @@ void registerIni() {
     disk(benchmark::RegisterBenchmark("ini/write_flushed", writeFlushed));
     disk(benchmark::RegisterBenchmark("ini/write_unflushed", writeUnflushed));
 
-    addRow({"INI look-up, unchanged 60-key file vs bare stat", "ini/lookup_60_unchanged", "ini/stat", 3});
-    addRow({"INI look-up, 60-key file changed before each vs bare stat", "ini/lookup_60_changed", "ini/stat", 0});
+    addRow({"INI look-up, unchanged 60-key file vs bare stat", "ini/lookup_60_unchanged",
+            "ini/stat", 3});
+    addRow({"INI look-up, 60-key file changed before each vs bare stat", "ini/lookup_60_changed",
+            "ini/stat", 0});
     for (const char* n : {"100", "1000", "10000"})
         addRow({std::string("intake, 50 accounts, files of ") + n + " entries vs reading them once",
-                std::string("ini/intake_50_") + n, std::string("ini/read_files_once_") + n, 3, Clock::Real});
-    addRow({"Encrypt_KisaSeed with key settings file vs OpenSSL SEED", "ini/seed_encrypt_with_settings",
-            "ini/seed_openssl", 1.5});
-    addRow({"INI read, quiet 50-account list: cached vs cache off", "ini/read_cached", "ini/read_uncached", 0.5,
-            Clock::Real});
-    addRow({"INI read, quiet 50-account list: cached vs read+scan before", "ini/read_cached", "ini/read_before",
-            0.5, Clock::Real});
-    addRow({"INI read, file just written (no cache) vs read+scan before", "ini/read_uncached", "ini/read_before",
-            1.5, Clock::Real});
+                std::string("ini/intake_50_") + n, std::string("ini/read_files_once_") + n, 3,
+                Clock::Real});
+    addRow({"Encrypt_KisaSeed with key settings file vs OpenSSL SEED",
+            "ini/seed_encrypt_with_settings", "ini/seed_openssl", 1.5});
+    addRow({"INI read, quiet 50-account list: cached vs cache off", "ini/read_cached",
+            "ini/read_uncached", 0.5, Clock::Real});
+    addRow({"INI read, quiet 50-account list: cached vs read+scan before", "ini/read_cached",
+            "ini/read_before", 0.5, Clock::Real});
+    addRow({"INI read, file just written (no cache) vs read+scan before", "ini/read_uncached",
+            "ini/read_before", 1.5, Clock::Real});
     // The rebuild reads its file once per call with or without the cache,
     // so the cache saves that one read and parse; the rest is account work.
-    addRow({"ListingUserAccounts, 50 accounts: cached vs cache off", "ini/listing_cached", "ini/listing_uncached",
-            0, Clock::Real});
-    addRow({"SaveCurrentAccountsList, 50 accounts: one replacement vs per key", "ini/save_history_together",
-            "ini/save_history_key_by_key", 0.1, Clock::Real});
-    addRow({"one INI write, flushed with its folder vs unflushed", "ini/write_flushed", "ini/write_unflushed", 0,
-            Clock::Real});
+    addRow({"ListingUserAccounts, 50 accounts: cached vs cache off", "ini/listing_cached",
+            "ini/listing_uncached", 0, Clock::Real});
+    addRow({"SaveCurrentAccountsList, 50 accounts: one replacement vs per key",
+            "ini/save_history_together", "ini/save_history_key_by_key", 0.1, Clock::Real});
+    addRow({"one INI write, flushed with its folder vs unflushed", "ini/write_flushed",
+            "ini/write_unflushed", 0, Clock::Real});
 }
 
 // Registered when the program starts.

@@ -217,7 +217,10 @@ void storeAndLookUp(benchmark::State& state, const char* key, const char* value)
 
 template <class F>
 void add(const std::string& name, F f) {
-    benchmark::RegisterBenchmark(name.c_str(), f)->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.2);
+    benchmark::RegisterBenchmark(name.c_str(), f)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.2);
 }
 
 }  // namespace
@@ -234,7 +237,8 @@ void registerLinkData() {
         {"look_up", "link data look-up", lookUp, lookUpBaseline, false},
         {"store", "link data store over an existing key", store, storeBaseline, false},
         {"fill", "link data store of new keys (fill), per key", fill, fillBaseline, true},
-        {"take_store", "link data take (mode 2) + store again", takeAndStore, takeAndStoreBaseline, false},
+        {"take_store", "link data take (mode 2) + store again", takeAndStore, takeAndStoreBaseline,
+         false},
     };
     for (const Kind& kind : kinds) {
         for (int n : kSizes) {
@@ -256,7 +260,8 @@ void registerLinkData() {
 }
 
 void registerSpecialKeys() {
-    add("special/plain_key", [](benchmark::State& s) { storeAndLookUp(s, "ORDER_PRICE", "12500"); });
+    add("special/plain_key",
+        [](benchmark::State& s) { storeAndLookUp(s, "ORDER_PRICE", "12500"); });
     const struct {
         const char* key;
         const char* value;

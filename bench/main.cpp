@@ -28,7 +28,8 @@ struct Figures {
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal.
-    explicit TableReporter(Figures& f) : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None), figures_(f) {}
+    explicit TableReporter(Figures& f)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None), figures_(f) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -63,7 +64,8 @@ std::string humanTime(double seconds, const std::string& unit) {
 }
 
 void printTable(const Figures& figures) {
-    std::printf("\n%-60s %16s %16s %7s %6s  %s\n", "what", "figure", "baseline", "ratio", "goal", "");
+    std::printf("\n%-60s %16s %16s %7s %6s  %s\n", "what", "figure", "baseline", "ratio", "goal",
+                "");
     std::printf("%s\n", std::string(118, '-').c_str());
     for (const Row& row : rows()) {
         const auto& times = row.clock == Clock::Cpu ? figures.cpu : figures.real;
@@ -72,16 +74,21 @@ void printTable(const Figures& figures) {
         char goal[16] = "-";
         if (row.goal > 0) std::snprintf(goal, sizeof goal, "<= %.1f", row.goal);
         if (s == times.end() || b == times.end() || b->second <= 0) {
-            std::printf("%-60s %16s %16s %7s %6s  %s\n", row.what.c_str(), "-", "-", "-", goal, "not run");
+            std::printf("%-60s %16s %16s %7s %6s  %s\n", row.what.c_str(), "-", "-", "-", goal,
+                        "not run");
             continue;
         }
         const double ratio = s->second / b->second;
-        const char* verdict = row.goal <= 0 ? "info" : ratio <= row.goal ? "meets goal" : "MISSES GOAL";
+        const char* verdict = row.goal <= 0       ? "info"
+                              : ratio <= row.goal ? "meets goal"
+                                                  : "MISSES GOAL";
         std::printf("%-60s %16s %16s %7.2f %6s  %s\n", row.what.c_str(),
                     humanTime(s->second / row.perIteration, row.unit).c_str(),
-                    humanTime(b->second / row.perIteration, row.unit).c_str(), ratio, goal, verdict);
+                    humanTime(b->second / row.perIteration, row.unit).c_str(), ratio, goal,
+                    verdict);
     }
-    std::printf("\nfigures: median of repetitions; CPU time except rows that wait on the disk (wall clock)\n");
+    std::printf(
+        "\nfigures: median of repetitions; CPU time except rows that wait on the disk (wall clock)\n");
 }
 
 }  // namespace

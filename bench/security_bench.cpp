@@ -118,21 +118,24 @@ void secureErase(benchmark::State& state) {
     EraseFiles& files = EraseFiles::get();
     if (!files.ready) return state.SkipWithError("cannot write the test file");
     for (auto _ : state) {
-        if (!copyFile(files.original, files.copy)) return state.SkipWithError("cannot copy the test file");
+        if (!copyFile(files.original, files.copy))
+            return state.SkipWithError("cannot copy the test file");
         auto t0 = std::chrono::steady_clock::now();
         int32_t r = SecureErase(files.copy.c_str());
         auto t1 = std::chrono::steady_clock::now();
         if (r != 1) return state.SkipWithError("SecureErase failed");
         state.SetIterationTime(seconds(t0, t1));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kEraseSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kEraseSize));
 }
 
 void shred(benchmark::State& state) {
     EraseFiles& files = EraseFiles::get();
     if (!files.ready) return state.SkipWithError("cannot write the test file");
     for (auto _ : state) {
-        if (!copyFile(files.original, files.copy)) return state.SkipWithError("cannot copy the test file");
+        if (!copyFile(files.original, files.copy))
+            return state.SkipWithError("cannot copy the test file");
         std::string path = files.copy;
         char arg0[] = "shred", arg1[] = "-n", arg2[] = "3";
         char* argv[] = {arg0, arg1, arg2, path.data(), nullptr};
@@ -143,17 +146,20 @@ void shred(benchmark::State& state) {
             return state.SkipWithError("cannot run shred");
         ::waitpid(pid, &status, 0);
         auto t1 = std::chrono::steady_clock::now();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("shred failed");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return state.SkipWithError("shred failed");
         state.SetIterationTime(seconds(t0, t1));
         ::unlink(files.copy.c_str());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kEraseSize));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(kEraseSize));
 }
 
 // ---- SEED tokens
 
 constexpr char kPlain[] = "TRELLIS-0123";
-constexpr char kBuiltInKey[] = "H7PKD3WY9GJ6EF0S";  // the key of a session not on the production server
+constexpr char kBuiltInKey[] =
+    "H7PKD3WY9GJ6EF0S";  // the key of a session not on the production server
 
 void hex(const uint8_t* bytes, size_t n, char* out) {
     static const char digits[] = "0123456789ABCDEF";
@@ -232,7 +238,8 @@ void registerSecureErase() {
 void registerSeed() {
     for (auto* b : {benchmark::RegisterBenchmark("seed/Encrypt_KisaSeed", encryptSeed),
                     benchmark::RegisterBenchmark("seed/openssl_SEED_hex", encryptOpenssl),
-                    benchmark::RegisterBenchmark("seed/Encrypt_KisaSeed_settings_read", encryptSeedAfterSettingsRead)})
+                    benchmark::RegisterBenchmark("seed/Encrypt_KisaSeed_settings_read",
+                                                 encryptSeedAfterSettingsRead)})
         b->Repetitions(3)->ReportAggregatesOnly(true)->MinTime(0.2);
     Row row;
     row.what = "Encrypt_KisaSeed, built-in key (no run path) vs OpenSSL";

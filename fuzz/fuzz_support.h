@@ -19,7 +19,9 @@ namespace trellis::fuzz {
 // fixed, so that every input runs the same way each time.
 class FuzzPlatform : public NativePlatform {
 public:
-    bool iniWriteString(const char*, const char*, const char*, const char*) override { return false; }
+    bool iniWriteString(const char*, const char*, const char*, const char*) override {
+        return false;
+    }
     uint32_t tickCount() override { return 1000000; }
     bool localTime(std::tm& out) override {
         out = std::tm{};
@@ -32,7 +34,9 @@ public:
     }
     bool getEnv(const char*, std::string&) override { return false; }
     bool setEnv(const char*, const char*) override { return true; }
-    std::string modulePath() override { return std::string(TRELLIS_SOURCE_DIR) + "/examples/client/bin/host.exe"; }
+    std::string modulePath() override {
+        return std::string(TRELLIS_SOURCE_DIR) + "/examples/client/bin/host.exe";
+    }
     void debugOutput(const std::string&) override {}
     void* loadLibrary(const char*) override { return nullptr; }
     std::vector<std::string> processNames() override { return {}; }

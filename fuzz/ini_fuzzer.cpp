@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Removing the key, then the section. Only the first matching section
     // and key are removed, as the profile functions do: a duplicate further
     // down may then answer, so the check needs names that occur once.
-    if (countNamed(ini::names(updated, nullptr), s) == 1 && countNamed(ini::names(updated, s.c_str()), k) == 1) {
+    if (countNamed(ini::names(updated, nullptr), s) == 1 &&
+        countNamed(ini::names(updated, s.c_str()), k) == 1) {
         const std::string noKey = ini::update(updated, true, s.c_str(), k.c_str(), nullptr);
         if (ini::lookup(noKey, s.c_str(), k.c_str())) fail();
         const std::string noSection = ini::update(updated, true, s.c_str(), nullptr, nullptr);
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A kept file's hash tables answer as the line by line search, for the
     // names asked and for every section of the text with the key asked.
     const ini::Document indexed(text, true), linear(text, false);
-    if (indexed.lookup(section.c_str(), key.c_str()) != linear.lookup(section.c_str(), key.c_str())) fail();
+    if (indexed.lookup(section.c_str(), key.c_str()) != linear.lookup(section.c_str(), key.c_str()))
+        fail();
     if (indexed.names(section.c_str()) != linear.names(section.c_str())) fail();
     for (size_t i = 0; i < sections.size() && i < 8; ++i) {
         const char* name = sections[i].c_str();
@@ -99,12 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Changes written together give the bytes of one write after another
     // (each on the text the one before left, a text emptied counting as new).
-    const std::vector<IniChange> changes = {
-        {s, std::nullopt, std::nullopt}, {s, k, v}, {s, "COUNT", "1"}, {section, std::nullopt, std::nullopt}};
+    const std::vector<IniChange> changes = {{s, std::nullopt, std::nullopt},
+                                            {s, k, v},
+                                            {s, "COUNT", "1"},
+                                            {section, std::nullopt, std::nullopt}};
     std::string apart = text;
     bool existed = !text.empty();
     for (const IniChange& c : changes) {
-        if (c.section.find_first_of("\r\n") != std::string::npos) continue;  // refused by the platform
+        if (c.section.find_first_of("\r\n") != std::string::npos)
+            continue;  // refused by the platform
         apart = ini::update(apart, existed, c.section.c_str(), c.key ? c.key->c_str() : nullptr,
                             c.value ? c.value->c_str() : nullptr);
         existed = !apart.empty();

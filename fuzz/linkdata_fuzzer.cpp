@@ -17,10 +17,14 @@ std::string pickKey(fuzz::Input& in) {
     const SpecialKeys::Entry* table = SpecialKeys::table(count);
     const uint8_t how = in.byte();
     switch (how % 4) {
-        case 0: return "&" + std::string(table[in.byte() % count].name);
-        case 1: return std::string(table[in.byte() % count].name);
-        case 2: return "KEY" + std::to_string(in.byte() % 8);
-        default: return in.text(140);
+        case 0:
+            return "&" + std::string(table[in.byte() % count].name);
+        case 1:
+            return std::string(table[in.byte() % count].name);
+        case 2:
+            return "KEY" + std::to_string(in.byte() % 8);
+        default:
+            return in.text(140);
     }
 }
 
@@ -34,7 +38,8 @@ TrellisLinkDataItem makeItem(fuzz::Input& in) {
     const std::string key = pickKey(in);
     std::memcpy(item.key, key.data(), key.size() < sizeof item.key ? key.size() : sizeof item.key);
     const std::string value = in.text(140);
-    std::memcpy(item.value, value.data(), value.size() < sizeof item.value ? value.size() : sizeof item.value);
+    std::memcpy(item.value, value.data(),
+                value.size() < sizeof item.value ? value.size() : sizeof item.value);
     return item;
 }
 }  // namespace
@@ -49,11 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TrellisLinkDataItem item = makeItem(in);
         switch (in.byte() % 6) {
             case 0:
-            case 1: store.SetLinkDataItem(&item); break;
-            case 2: store.GetLinkDataItem(&item); break;
-            case 3: store.ReleaseLinkDataItem(&item); break;
-            case 4: store.ReleaseLinkDataItem2(&item); break;
-            default: store.ClearCtiLinkData(); break;
+            case 1:
+                store.SetLinkDataItem(&item);
+                break;
+            case 2:
+                store.GetLinkDataItem(&item);
+                break;
+            case 3:
+                store.ReleaseLinkDataItem(&item);
+                break;
+            case 4:
+                store.ReleaseLinkDataItem2(&item);
+                break;
+            default:
+                store.ClearCtiLinkData();
+                break;
         }
         const uint32_t width = in.byte() * 8u;
         auto buf = fuzz::exactBuffer(width);

@@ -12,14 +12,29 @@ using namespace trellis;
 namespace {
 using TextGetter = int32_t (Session::*)(char*, uint32_t);
 const TextGetter kGetters[] = {
-    &Session::GetEmployeeNum, &Session::GetHtsID,         &Session::GetTeamCode,
-    &Session::GetTermID,      &Session::GetUserGroup,     &Session::GetTeamPosition,
-    &Session::GetTermTeamCode, &Session::GetOperTeamCode, &Session::GetMomTeamCode,
-    &Session::GetHostIP,      &Session::GetRunPath,       &Session::GetCommonPath,
-    &Session::GetOverseaSiseInq, &Session::GetUserPassword, &Session::GetOrderPassword,
-    &Session::GetJuminNum,    &Session::GetJuminNumForInquiry, &Session::GetUserIDName,
-    &Session::GetCertPassword, &Session::GetHashUserPassword, &Session::GetHashOrderPassword,
-    &Session::GetHostDate,    &Session::GetHostTime,
+    &Session::GetEmployeeNum,
+    &Session::GetHtsID,
+    &Session::GetTeamCode,
+    &Session::GetTermID,
+    &Session::GetUserGroup,
+    &Session::GetTeamPosition,
+    &Session::GetTermTeamCode,
+    &Session::GetOperTeamCode,
+    &Session::GetMomTeamCode,
+    &Session::GetHostIP,
+    &Session::GetRunPath,
+    &Session::GetCommonPath,
+    &Session::GetOverseaSiseInq,
+    &Session::GetUserPassword,
+    &Session::GetOrderPassword,
+    &Session::GetJuminNum,
+    &Session::GetJuminNumForInquiry,
+    &Session::GetUserIDName,
+    &Session::GetCertPassword,
+    &Session::GetHashUserPassword,
+    &Session::GetHashOrderPassword,
+    &Session::GetHostDate,
+    &Session::GetHostTime,
 };
 constexpr size_t kLongRecord = 9165, kShortRecord = 1502;
 }  // namespace
@@ -29,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool v2 = (in.byte() & 1) != 0;
     std::vector<uint8_t> record(v2 ? kLongRecord : kShortRecord, 0);
     const std::string bytes = in.rest();
-    std::memcpy(record.data(), bytes.data(), bytes.size() < record.size() ? bytes.size() : record.size());
+    std::memcpy(record.data(), bytes.data(),
+                bytes.size() < record.size() ? bytes.size() : record.size());
 
     fuzz::FuzzPlatform platform;
     Module module(platform);

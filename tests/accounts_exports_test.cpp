@@ -59,8 +59,8 @@ TEST_F(AccountsExportsTest, NullPointersDoNothing) {
     fn<int32_t (*)()>("RemoveAllAccount")();
     fn<int32_t (*)(Text, Text)>("AddAccount")("11111111111", "");
 
-    const char* copyOuts[] = {"GetAccountName",    "GetAccountPassword", "GetAccProductCode",
-                              "GetAccProductName", "GetAccBranchCode",   "GetAccBranchName",
+    const char* copyOuts[] = {"GetAccountName",     "GetAccountPassword", "GetAccProductCode",
+                              "GetAccProductName",  "GetAccBranchCode",   "GetAccBranchName",
                               "GetAccountNickName", "GetOrbAccount"};
     char out[64] = {};
     for (const char* n : copyOuts) {
@@ -68,23 +68,32 @@ TEST_F(AccountsExportsTest, NullPointersDoNothing) {
         EXPECT_EQ(get(nullptr, out, sizeof out), -1) << n;
         EXPECT_EQ(get("11111111111", nullptr, sizeof out), -1) << n;
     }
-    const char* predicates[] = {"IsTrustAccount", "GetUseAccount", "IsCellPhoneAccount", "DeleteAccount"};
+    const char* predicates[] = {"IsTrustAccount", "GetUseAccount", "IsCellPhoneAccount",
+                                "DeleteAccount"};
     for (const char* n : predicates) EXPECT_EQ(fn<int32_t (*)(Text)>(n)(nullptr), 0) << n;
     const char* blocks[] = {"GetAccounts", "GetAccountsWithTrust", "GetAccountsAll"};
-    for (const char* n : blocks) EXPECT_EQ(fn<int32_t (*)(char*, int32_t)>(n)(nullptr, 100), 0) << n;
+    for (const char* n : blocks)
+        EXPECT_EQ(fn<int32_t (*)(char*, int32_t)>(n)(nullptr, 100), 0) << n;
 
     EXPECT_EQ(fn<char (*)(Text)>("GetAccTotalTradeType")(nullptr), 0);
     EXPECT_EQ(fn<int32_t (*)(int32_t, char*, int32_t)>("GetAccountByIndex")(0, nullptr, 10), -1);
-    EXPECT_EQ(fn<int32_t (*)(int32_t, char*, uint32_t)>("GetAccountByIndexTotal")(0, nullptr, 10), -1);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, uint32_t)>("SetAccountNickName")("11111111111", nullptr, 5), -1);
+    EXPECT_EQ(fn<int32_t (*)(int32_t, char*, uint32_t)>("GetAccountByIndexTotal")(0, nullptr, 10),
+              -1);
+    EXPECT_EQ(
+        fn<int32_t (*)(Text, Text, uint32_t)>("SetAccountNickName")("11111111111", nullptr, 5), -1);
     EXPECT_EQ(fn<int32_t (*)(Text, int32_t)>("MoveAccountToIndex")(nullptr, 0), -1);
     EXPECT_EQ(fn<int32_t (*)(Text, uint32_t)>("IsSupportedAgreementAccount")(nullptr, ~0u), 0);
     EXPECT_EQ(fn<int32_t (*)(Text, Text)>("AddAccount")(nullptr, ""), 0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, Text)>("AddAccountEmpl")(nullptr, "", "", "", "", ""), 0);
+    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, Text)>("AddAccountEmpl")(nullptr, "", "",
+                                                                                    "", "", ""),
+              0);
     EXPECT_EQ(fn<int32_t (*)(Text, Text, Text)>("AddAccountWithName")(nullptr, "", ""), 0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, int32_t)>("AddAccountEx")("1", "", "", nullptr, "", 0), 0);
+    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, int32_t)>("AddAccountEx")(
+                  "1", "", "", nullptr, "", 0),
+              0);
     EXPECT_EQ(fn<int32_t (*)(Text, Text, Text)>("AddTrustAccount2")("1", nullptr, ""), 0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, int32_t)>("AddTrustAccount3")("1", "", "", "", nullptr, 0),
+    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, int32_t)>("AddTrustAccount3")(
+                  "1", "", "", "", nullptr, 0),
               0);
     EXPECT_EQ(fn<int32_t (*)(char*)>("GetIntAccountInfo")(nullptr), 0);
     fn<void (*)(Text)>("AddIntAccount")(nullptr);

@@ -43,8 +43,8 @@ protected:
 };
 
 TEST_F(AccountPersistence, OrderByUseHistory) {
-    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kL + "\r\n01=" + kK +
-             "\r\n[ACCOUNT_FIXED_LIST]\r\n00=" + kM + "\r\n");
+    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kL +
+             "\r\n01=" + kK + "\r\n[ACCOUNT_FIXED_LIST]\r\n00=" + kM + "\r\n");
     loadKLM('0', '0');  // K comes unused from the login
     EXPECT_EQ(accountOrder(), (Numbers{kL, kK, kM}));
     EXPECT_EQ(places({kL, kK, kM}), (std::vector<int32_t>{0, 1, 99}));
@@ -54,7 +54,8 @@ TEST_F(AccountPersistence, OrderByUseHistory) {
 }
 
 TEST_F(AccountPersistence, CloudModeMinus1KeepsTheLoginUseMarks) {
-    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kL + "\r\n01=" + kK + "\r\n");
+    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kL +
+             "\r\n01=" + kK + "\r\n");
     loadKLM('_', '0');
     EXPECT_EQ(accountOrder(), (Numbers{kL, kK, kM}));
     EXPECT_EQ(record(kK).useAccount, 0);
@@ -62,8 +63,8 @@ TEST_F(AccountPersistence, CloudModeMinus1KeepsTheLoginUseMarks) {
 }
 
 TEST_F(AccountPersistence, FixedOrderWithHistoryPlacesFromTheUseHistory) {
-    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=0\r\n[ACCOUNT_FIXED_LIST]\r\n00=" + kM + "\r\n[ACCOUNT_LIST]\r\n00=" +
-             kK + "\r\n");
+    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=0\r\n[ACCOUNT_FIXED_LIST]\r\n00=" + kM +
+             "\r\n[ACCOUNT_LIST]\r\n00=" + kK + "\r\n");
     loadKLM();
     EXPECT_EQ(accountOrder(), (Numbers{kM, kK, kL}));
     EXPECT_EQ(places({kM, kK, kL}), (std::vector<int32_t>{99, 0, 99}));
@@ -82,8 +83,8 @@ TEST_F(AccountPersistence, FixedOrderDetails) {
     EXPECT_EQ(historyOrder(), (Numbers{kM, kL, kK}));
 
     // With another value than 0 or 1 the fixed order counts but not the history.
-    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=2\r\n[ACCOUNT_FIXED_LIST]\r\n00=" + kL + "\r\n[ACCOUNT_LIST]\r\n00=" +
-             kM + "\r\n");
+    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=2\r\n[ACCOUNT_FIXED_LIST]\r\n00=" + kL +
+             "\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n");
     loadKLM();
     EXPECT_EQ(accountOrder(), (Numbers{kL, kK, kM}));
     EXPECT_EQ(places({kK, kL, kM}), (std::vector<int32_t>{99, 99, 99}));
@@ -94,8 +95,10 @@ TEST_F(AccountPersistence, KeysPastNinetyNineArePlainDecimal) {
     load(recordWith({}));
     std::vector<std::string> numbers;
     for (int i = 0; i < 101; ++i) numbers.push_back(std::to_string(20000000000LL + i));
-    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) accounts().AddAccount(it->c_str(), "");
-    install.write(kListFile, "[ACCOUNT_FIXED_LIST]\r\n05=" + numbers[100] + "\r\n100=" + numbers[50] + "\r\n");
+    for (auto it = numbers.rbegin(); it != numbers.rend(); ++it)
+        accounts().AddAccount(it->c_str(), "");
+    install.write(kListFile,
+                  "[ACCOUNT_FIXED_LIST]\r\n05=" + numbers[100] + "\r\n100=" + numbers[50] + "\r\n");
     accounts().ListingUserAccounts();
     const Numbers order = accountOrder();
     ASSERT_EQ(order.size(), 101u);
@@ -171,7 +174,8 @@ TEST_F(AccountPersistence, SaveUserAccountsWritesTheFileAndFillsTheListsOnce) {
     platform.debugLines.clear();
     accounts().SaveUserAccounts();
     accounts().SaveUserAccounts();
-    EXPECT_EQ(platform.debugLines, (std::vector<std::string>{"SaveUserAccounts", "SaveUserAccounts"}));
+    EXPECT_EQ(platform.debugLines,
+              (std::vector<std::string>{"SaveUserAccounts", "SaveUserAccounts"}));
     EXPECT_EQ(fixedOrder(), (Numbers{kK, kM}));
     EXPECT_EQ(historyOrder(), (Numbers{kK, kM}));
     EXPECT_EQ(install.read(kListFile),
@@ -200,7 +204,8 @@ TEST_F(AccountPersistence, SaveUserAccountsWithoutPathWritesNothing) {
 }
 
 TEST_F(AccountPersistence, SaveCurrentAccountsListWritesTheHistoryList) {
-    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n01=" + kK + "\r\n");
+    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kM +
+             "\r\n01=" + kK + "\r\n");
     loadKLM();
     accounts().SaveCurrentAccountsList();
     EXPECT_EQ(install.read("user/EnvSet.ini"),
@@ -208,17 +213,19 @@ TEST_F(AccountPersistence, SaveCurrentAccountsListWritesTheHistoryList) {
 
     // The section is replaced whole, other sections stay; a short number
     // leaves its key out but counts.
-    install.write("user/EnvSet.ini",
-                  "[CONFIGINFO]\r\nIsFixedOrder=0\r\n[ACCOUNT_LIST]\r\n00=x\r\n05=stale\r\nCOUNT=6\r\n[LINKDATA]\r\nTRACE=1\r\n");
+    install.write(
+        "user/EnvSet.ini",
+        "[CONFIGINFO]\r\nIsFixedOrder=0\r\n[ACCOUNT_LIST]\r\n00=x\r\n05=stale\r\nCOUNT=6\r\n[LINKDATA]\r\nTRACE=1\r\n");
     accounts().AddAccountWithName("123", "", "");  // rebuilds: history M, K, 123, L
     EXPECT_EQ(historyOrder(), (Numbers{kM, kK, "123", kL}));
     accounts().SaveCurrentAccountsList();
     EXPECT_EQ(install.read("user/EnvSet.ini"),
-              "[CONFIGINFO]\r\nIsFixedOrder=0\r\n[LINKDATA]\r\nTRACE=1\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n01=" + kK +
-                  "\r\n03=" + kL + "\r\nCOUNT=4\r\n");
+              "[CONFIGINFO]\r\nIsFixedOrder=0\r\n[LINKDATA]\r\nTRACE=1\r\n[ACCOUNT_LIST]\r\n00=" +
+                  kM + "\r\n01=" + kK + "\r\n03=" + kL + "\r\nCOUNT=4\r\n");
 
     // Users who keep no history get no writes.
-    const std::string except = "[ACCOUNTINFO]\r\nExceptSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\nCOUNT=0\r\n";
+    const std::string except =
+        "[ACCOUNTINFO]\r\nExceptSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\nCOUNT=0\r\n";
     install.write("user/EnvSet.ini", except);
     accounts().SaveCurrentAccountsList();
     EXPECT_EQ(install.read("user/EnvSet.ini"), except);
@@ -227,7 +234,8 @@ TEST_F(AccountPersistence, SaveCurrentAccountsListWritesTheHistoryList) {
 // The section is written in one replacement; the file gets exactly the bytes
 // that removing the section and writing each key on its own gave before.
 TEST_F(AccountPersistence, SaveCurrentAccountsListGivesTheBytesOfKeyByKeyWrites) {
-    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n01=" + kK + "\r\n");
+    listFile("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n00=" + kM +
+             "\r\n01=" + kK + "\r\n");
     loadKLM();
     accounts().AddAccountWithName("123", "", "");  // history M, K, 123, L: a gap at 02
     const char* const starts[] = {
@@ -252,9 +260,11 @@ TEST_F(AccountPersistence, SaveCurrentAccountsListGivesTheBytesOfKeyByKeyWrites)
         for (size_t i = 0; i < h.size(); ++i) {
             const std::string key = (i < 10 ? "0" : "") + std::to_string(i);
             if (std::strlen(h[i]->accountNo) == 11)
-                platform.iniWriteString("ACCOUNT_LIST", key.c_str(), h[i]->accountNo, byKey.c_str());
+                platform.iniWriteString("ACCOUNT_LIST", key.c_str(), h[i]->accountNo,
+                                        byKey.c_str());
         }
-        platform.iniWriteString("ACCOUNT_LIST", "COUNT", std::to_string(h.size()).c_str(), byKey.c_str());
+        platform.iniWriteString("ACCOUNT_LIST", "COUNT", std::to_string(h.size()).c_str(),
+                                byKey.c_str());
         EXPECT_EQ(install.read("user/EnvSet.ini"), install.read("user/KeyByKey.ini")) << label;
     }
 }

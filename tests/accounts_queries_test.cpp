@@ -90,16 +90,17 @@ TEST_F(AccountQueries, LookUpComparesTwelveBytesOfTheArgumentAsTheyAre) {
         {std::string("20000000001\0", 12), "Eleven"},
         {std::string("2000000000\0\0", 12), "Ten"},
         {std::string("2000000000\0Z", 12), nullptr},  // a byte behind the NUL differs
-        {"20000000001Z", nullptr},                     // eleven bytes equal, not the twelfth
+        {"20000000001Z", nullptr},                    // eleven bytes equal, not the twelfth
         {"200000000011", nullptr},
-        {std::string("200000000\0", 10), nullptr},    // shorter and different: read to its NUL only
+        {std::string("200000000\0", 10), nullptr},  // shorter and different: read to its NUL only
         {std::string("\0", 1), nullptr},
         {std::string("300\0XYZWVUT\0", 12), "Tail"},
         {std::string("300\0\0\0\0\0\0\0\0\0", 12), nullptr},
     };
     for (const auto& c : cases) {
-        const std::string label = "\"" + std::string(c.argument.data(), boundedLength(c.argument.data(), 12)) +
-                                  "\" (" + std::to_string(c.argument.size()) + " bytes)";
+        const std::string label =
+            "\"" + std::string(c.argument.data(), boundedLength(c.argument.data(), 12)) + "\" (" +
+            std::to_string(c.argument.size()) + " bytes)";
         ExactBuffer arg(static_cast<uint32_t>(c.argument.size()));
         std::memcpy(arg.data(), c.argument.data(), c.argument.size());
         char out[64] = {};
@@ -114,21 +115,22 @@ TEST_F(AccountQueries, LookUpComparesTwelveBytesOfTheArgumentAsTheyAre) {
         accounts().SetUseAccount(arg.data(), 0);
         for (const auto& st : stored) {
             const bool matched = c.name != nullptr && st.name == c.name;
-            EXPECT_EQ(record(st.number.c_str()).useAccount, matched ? 0 : 1) << label << " " << st.name;
+            EXPECT_EQ(record(st.number.c_str()).useAccount, matched ? 0 : 1)
+                << label << " " << st.name;
             accounts().SetUseAccount(std::string(st.number + '\0').c_str(), 1);
         }
     }
 
     // The agreement check compares the first 11 bytes the same way.
     const std::pair<std::string, int32_t> agreement[] = {
-        {std::string("2000000000\0Z", 12), 1},
-        {"20000000001Z", 1},
-        {std::string("300\0XYZWVUT\0", 12), 1},
-        {std::string("300\0XYZWVU\0\0", 12), 0},
+        {std::string("2000000000\0Z", 12), 1},         {"20000000001Z", 1},
+        {std::string("300\0XYZWVUT\0", 12), 1},        {std::string("300\0XYZWVU\0\0", 12), 0},
         {std::string("300\0\0\0\0\0\0\0\0\0", 12), 0},
     };
     for (const auto& [argument, expect] : agreement)
-        EXPECT_EQ(accounts().IsSupportedAgreementAccount(argument.c_str(), TRELLIS_ACCOUNT_FLAG_MARK126), expect)
+        EXPECT_EQ(
+            accounts().IsSupportedAgreementAccount(argument.c_str(), TRELLIS_ACCOUNT_FLAG_MARK126),
+            expect)
             << std::string(argument.data(), boundedLength(argument.data(), 12));
 }
 
@@ -152,7 +154,9 @@ TEST_F(AccountQueries, CopyOutOfEveryField) {
     };
     for (const auto& c : cases) {
         char out[100] = {};
-        EXPECT_EQ((accounts().*c.get)(kM.c_str(), out, sizeof out), static_cast<int32_t>(c.expect.size())) << c.name;
+        EXPECT_EQ((accounts().*c.get)(kM.c_str(), out, sizeof out),
+                  static_cast<int32_t>(c.expect.size()))
+            << c.name;
         EXPECT_EQ(std::string(out), c.expect) << c.name;
         EXPECT_EQ((accounts().*c.get)("44444444444", out, sizeof out), -1) << c.name;
     }
@@ -182,7 +186,7 @@ TEST_F(AccountQueries, CopyOutTrimsAndStaysWithinSizeAndWidth) {
     std::memset(out, 'q', sizeof out);
     EXPECT_EQ(accounts().GetAccountName(kL.c_str(), out, sizeof out), 0);
     EXPECT_EQ(std::string(out, 21), std::string(21, '\0'));  // whole field copied and cleared
-    EXPECT_EQ(out[21], 'q');                                   // nothing past the width
+    EXPECT_EQ(out[21], 'q');                                 // nothing past the width
 
     // A buffer smaller than the field: min(size, width) bytes, no terminator
     // written at the bound, and the length never counts past it.
@@ -400,8 +404,9 @@ TEST_F(AccountQueries, AccountBlocksHaveFixedPositions) {
     std::memset(out, 'q', sizeof out);
     const int32_t size = 4 * 31 + 1;
     EXPECT_EQ(accounts().GetAccounts(out, size), 3);
-    std::string expect = kK + "Name0" + std::string(15, '\0') + kL + "Name1" + std::string(15, '\0') + kM + "Name2" +
-                         std::string(15, '\0') + std::string(31, ' ') + std::string(1, '\0');
+    std::string expect = kK + "Name0" + std::string(15, '\0') + kL + "Name1" +
+                         std::string(15, '\0') + kM + "Name2" + std::string(15, '\0') +
+                         std::string(31, ' ') + std::string(1, '\0');
     EXPECT_EQ(std::string(out, static_cast<size_t>(size)), expect);
     EXPECT_EQ(out[size], 'q');
 

@@ -14,9 +14,10 @@ namespace {
 class AccountRecords : public AccountsTest {
 protected:
     void writeNameFiles() {
-        install.write("system/productName.ini",
-                      "[PRODUCT_LIST]\r\n001=Securities\r\n002=Futures\r\n004=Fund\r\n060=Savings\r\n"
-                      "100=Pension\r\n");
+        install.write(
+            "system/productName.ini",
+            "[PRODUCT_LIST]\r\n001=Securities\r\n002=Futures\r\n004=Fund\r\n060=Savings\r\n"
+            "100=Pension\r\n");
         install.write("system/BranchName.ini", "[BRANCH_LIST]\r\n0101=Head office\r\n");
     }
     // Loads one account and returns its record.
@@ -67,7 +68,8 @@ TEST_F(AccountRecords, NamesAreCutTo50BytesAndMissingFilesLeaveThemEmpty) {
     EXPECT_EQ(std::string(loadOne(a).productName), "");
     EXPECT_EQ(std::string(loadOne(a).branchName), "");
 
-    install.write("system/productName.ini", "[PRODUCT_LIST]\r\n002=" + std::string(70, 'x') + "\r\n");
+    install.write("system/productName.ini",
+                  "[PRODUCT_LIST]\r\n002=" + std::string(70, 'x') + "\r\n");
     EXPECT_EQ(std::string(loadOne(a).productName), std::string(50, 'x'));
 }
 
@@ -79,9 +81,9 @@ TEST_F(AccountRecords, UseMarkFollowsCloudModeAndEntryMarks) {
         int32_t use;
     };
     const Case cases[] = {
-        {'1', '1', 'N', 0},  {'_', '1', 'N', 0},  {'0', '1', 'N', 1}, {'E', '1', 'N', 1},
-        {'X', '1', 'N', 1},  {'1', '0', 'Y', 0},  {'0', '0', 'Y', 0}, {'E', '0', '\0', 0},
-        {'1', '1', 'Y', 1},  {'_', '\0', '\0', 1},
+        {'1', '1', 'N', 0}, {'_', '1', 'N', 0},   {'0', '1', 'N', 1}, {'E', '1', 'N', 1},
+        {'X', '1', 'N', 1}, {'1', '0', 'Y', 0},   {'0', '0', 'Y', 0}, {'E', '0', '\0', 0},
+        {'1', '1', 'Y', 1}, {'_', '\0', '\0', 1},
     };
     for (const auto& c : cases) {
         LoginAccount a;
@@ -100,10 +102,20 @@ TEST_F(AccountRecords, HistoryPlaceCountsOnlyInCloudMode1) {
         int32_t order;
     };
     const Case cases[] = {
-        {'1', "07", 7}, {'1', "12", 12}, {'1', "3x", 3}, {'1', "ab", 0}, {'1', " 5", 5}, {'1', "", 0},
+        {'1', "07", 7},
+        {'1', "12", 12},
+        {'1', "3x", 3},
+        {'1', "ab", 0},
+        {'1', " 5", 5},
+        {'1', "", 0},
         // Read as atoi reads them: white space, then a sign, then digits.
-        {'1', "-3", -3}, {'1', "+4", 4}, {'1', "\t6", 6}, {'1', "- ", 0},
-        {'0', "07", 99}, {'_', "07", 99}, {'E', "07", 99},
+        {'1', "-3", -3},
+        {'1', "+4", 4},
+        {'1', "\t6", 6},
+        {'1', "- ", 0},
+        {'0', "07", 99},
+        {'_', "07", 99},
+        {'E', "07", 99},
     };
     for (const auto& c : cases) {
         LoginAccount a;
@@ -169,8 +181,8 @@ TEST_F(AccountRecords, FlagBitsFollowTheEntryMarks) {
         {"0000100", TRELLIS_ACCOUNT_FLAG_TRADE_KIND_1},
         {"0000010", TRELLIS_ACCOUNT_FLAG_MARK131},
         {"0000001", TRELLIS_ACCOUNT_FLAG_MARK132},
-        {"1111111", 0x00010000u | 0x00020000u | 0x00040000u | 0x00100000u | 0x00400000u | 0x01000000u |
-                        0x02000000u},
+        {"1111111", 0x00010000u | 0x00020000u | 0x00040000u | 0x00100000u | 0x00400000u |
+                        0x01000000u | 0x02000000u},
         {"2222222", 0x00080000u | 0x00200000u},
     };
     for (const auto& c : cases) {
@@ -183,10 +195,11 @@ TEST_F(AccountRecords, FlagBitsFollowTheEntryMarks) {
 
 TEST_F(AccountRecords, FlagValuesAreTheDocumentedBits) {
     const uint32_t bits[] = {
-        TRELLIS_ACCOUNT_FLAG_MARK126,   TRELLIS_ACCOUNT_FLAG_MARK127,   TRELLIS_ACCOUNT_FLAG_MARK128_1,
-        TRELLIS_ACCOUNT_FLAG_MARK128_2, TRELLIS_ACCOUNT_FLAG_MARK129_1, TRELLIS_ACCOUNT_FLAG_MARK129_2,
-        TRELLIS_ACCOUNT_FLAG_TRADE_KIND_1, TRELLIS_ACCOUNT_FLAG_TRUST,  TRELLIS_ACCOUNT_FLAG_MARK131,
-        TRELLIS_ACCOUNT_FLAG_MARK132,
+        TRELLIS_ACCOUNT_FLAG_MARK126,      TRELLIS_ACCOUNT_FLAG_MARK127,
+        TRELLIS_ACCOUNT_FLAG_MARK128_1,    TRELLIS_ACCOUNT_FLAG_MARK128_2,
+        TRELLIS_ACCOUNT_FLAG_MARK129_1,    TRELLIS_ACCOUNT_FLAG_MARK129_2,
+        TRELLIS_ACCOUNT_FLAG_TRADE_KIND_1, TRELLIS_ACCOUNT_FLAG_TRUST,
+        TRELLIS_ACCOUNT_FLAG_MARK131,      TRELLIS_ACCOUNT_FLAG_MARK132,
     };
     for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(bits[i], 1u << (16 + i)) << i;
 }
@@ -208,7 +221,8 @@ TEST_F(AccountRecords, AccountCountIsCutAt50AndNonDigitsGiveNone) {
     EXPECT_EQ(accounts().GetAccountCountTotal(), 0);
     rec.setText(layout::kAccountCount, "003");
     load(rec);
-    EXPECT_EQ(accountOrder(), (std::vector<std::string>{"10000000000", "10000000001", "10000000002"}));
+    EXPECT_EQ(accountOrder(),
+              (std::vector<std::string>{"10000000000", "10000000001", "10000000002"}));
 }
 
 TEST_F(AccountRecords, SecondLoadRebuildsInsteadOfAppending) {
@@ -225,7 +239,8 @@ TEST_F(AccountRecords, SecondLoadRebuildsInsteadOfAppending) {
 
 TEST_F(AccountRecords, ExceptCloudThisPcSetsModeMinus2AndLoadsFromTheListFile) {
     useListFile();
-    install.write(kListFile, "[ACCOUNTINFO]\r\nExceptCloudThisPC=1\r\n[ACCOUNT_FIXED_LIST]\r\n00=" + kL + "\r\n");
+    install.write(kListFile, "[ACCOUNTINFO]\r\nExceptCloudThisPC=1\r\n[ACCOUNT_FIXED_LIST]\r\n00=" +
+                                 kL + "\r\n");
     LoginRecord rec;
     rec.setByte(layout::kAccountCloud.offset, '1');
     for (const auto& n : {kK, kL}) {

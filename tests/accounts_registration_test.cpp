@@ -18,16 +18,19 @@ const std::string kN = "44444444444";
 class AccountRegistration : public AccountsTest {
 protected:
     void SetUp() override {
-        install.write("system/productName.ini", "[PRODUCT_LIST]\r\n001=Securities\r\n002=Futures\r\n004=Fund\r\n");
+        install.write("system/productName.ini",
+                      "[PRODUCT_LIST]\r\n001=Securities\r\n002=Futures\r\n004=Fund\r\n");
         install.write("system/BranchName.ini", "[BRANCH_LIST]\r\n0101=Head office\r\n");
     }
     void setFixedOrder(int v) {
-        install.write("user/EnvSet.ini", "[CONFIGINFO]\r\nIsFixedOrder=" + std::to_string(v) + "\r\n");
+        install.write("user/EnvSet.ini",
+                      "[CONFIGINFO]\r\nIsFixedOrder=" + std::to_string(v) + "\r\n");
     }
     std::string intArea() {
         const uint8_t* b = module->session.field(layout::kIntAccountCount);
         const uint8_t* a = module->session.field(layout::kIntAccounts);
-        return std::string(reinterpret_cast<const char*>(b), 3) + "|" + std::string(reinterpret_cast<const char*>(a), 55);
+        return std::string(reinterpret_cast<const char*>(b), 3) + "|" +
+               std::string(reinterpret_cast<const char*>(a), 55);
     }
 };
 
@@ -99,7 +102,8 @@ TEST_F(AccountRegistration, AddAccountEmplReplacesADuplicate) {
         rec.addAccount(a);
     }
     load(rec);
-    EXPECT_EQ(accounts().AddAccountEmpl(kL.c_str(), "Staff", "004", "Own name", "0202", "Branch"), 1);
+    EXPECT_EQ(accounts().AddAccountEmpl(kL.c_str(), "Staff", "004", "Own name", "0202", "Branch"),
+              1);
     EXPECT_EQ(accountOrder(), (Numbers{kL, kK}));
     const AccountRecord& r = record(kL);
     EXPECT_EQ(std::string(r.password), "");
@@ -154,20 +158,22 @@ TEST_F(AccountRegistration, AddAccountExAndAddTrustAccount3ProductNames) {
     };
     for (const auto& c : cases) {
         accounts().RemoveAllAccount();
-        EXPECT_EQ(accounts().AddAccountEx(kK.c_str(), "pw", "Ex", c.product.c_str(), "0101", c.kind), 1);
+        EXPECT_EQ(
+            accounts().AddAccountEx(kK.c_str(), "pw", "Ex", c.product.c_str(), "0101", c.kind), 1);
         const AccountRecord& ex = record(kK);
         EXPECT_EQ(std::string(ex.productName), c.exName) << c.product << c.kind;
         EXPECT_EQ(ex.totalTradeType, c.kind) << c.product << c.kind;
         EXPECT_EQ(ex.flags, 0u) << c.product << c.kind;
         EXPECT_EQ(std::string(ex.branchName), "Head office");
 
-        EXPECT_EQ(accounts().AddTrustAccount3(kL.c_str(), "pw", "Trust", c.product.c_str(), "01019876543210",
-                                              c.kind),
+        EXPECT_EQ(accounts().AddTrustAccount3(kL.c_str(), "pw", "Trust", c.product.c_str(),
+                                              "01019876543210", c.kind),
                   1);
         const AccountRecord& tr = record(kL);
         EXPECT_EQ(std::string(tr.productName), c.trustName) << c.product << c.kind;
         EXPECT_EQ(tr.totalTradeType, c.trustType) << c.product << c.kind;
-        const uint32_t flags = TRELLIS_ACCOUNT_FLAG_TRUST | (c.trustKindBit ? TRELLIS_ACCOUNT_FLAG_TRADE_KIND_1 : 0);
+        const uint32_t flags =
+            TRELLIS_ACCOUNT_FLAG_TRUST | (c.trustKindBit ? TRELLIS_ACCOUNT_FLAG_TRADE_KIND_1 : 0);
         EXPECT_EQ(tr.flags, flags) << c.product << c.kind;
         EXPECT_EQ(std::string(tr.branchCode), "0101");
         EXPECT_EQ(std::string(tr.orbAccountNo), "01019876543");

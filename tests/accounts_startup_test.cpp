@@ -22,15 +22,21 @@ const std::string kHeadOffice = "\xBA\xBB\xC1\xA1";  // CP949 bytes of the branc
 class AccountStartUp : public AccountsTest {
 protected:
     void SetUp() override {
-        install.write("user/EnvSet.ini", "[LINKDATA]\r\nTRACE=1\r\n[CONFIGINFO]\r\nIsFixedOrder=0\r\n");
+        install.write("user/EnvSet.ini",
+                      "[LINKDATA]\r\nTRACE=1\r\n[CONFIGINFO]\r\nIsFixedOrder=0\r\n");
         install.write("system/productName.ini", "[PRODUCT_LIST]\r\n001=Securities\r\n004=Fund\r\n");
         install.write("system/BranchName.ini", "[BRANCH_LIST]\r\n0101=" + kHeadOffice + "\r\n");
         useListFile();
         install.write(kListFile,
                       "[ACCOUNTINFO]\r\nSaveAccountHistory=0\r\n"
-                      "[ACCOUNT_FIXED_LIST]\r\n00=" + kM + "\r\n01=" + kL + "\r\n"
-                      "[ACCOUNT_LIST]\r\n00=" + kL + "\r\n01=" + kN + "\r\n"
-                      "[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=" + kK + "\r\n");
+                      "[ACCOUNT_FIXED_LIST]\r\n00=" +
+                          kM + "\r\n01=" + kL +
+                          "\r\n"
+                          "[ACCOUNT_LIST]\r\n00=" +
+                          kL + "\r\n01=" + kN +
+                          "\r\n"
+                          "[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=" +
+                          kK + "\r\n");
     }
 
     // K (CMA), L (trust product), M (prefixed name), N (not in use), P
@@ -91,7 +97,8 @@ TEST_F(AccountStartUp, IntakeBuildsOrdersAndNamesTheAccounts) {
 
     EXPECT_EQ(text(&Accounts::GetAccProductName, kK), texts::kAccProductJxCma);
     EXPECT_EQ(text(&Accounts::GetAccProductName, kL), texts::kAccProductTrust);
-    EXPECT_EQ(text(&Accounts::GetAccProductName, kM), std::string(texts::kAccProductPrefix100) + "Securities");
+    EXPECT_EQ(text(&Accounts::GetAccProductName, kM),
+              std::string(texts::kAccProductPrefix100) + "Securities");
     EXPECT_EQ(text(&Accounts::GetAccProductName, kQ), "");
     EXPECT_EQ(text(&Accounts::GetAccBranchName, kQ), kHeadOffice);
     EXPECT_EQ(text(&Accounts::GetAccountName, kL), "Holder 2");
@@ -168,9 +175,11 @@ TEST_F(AccountStartUp, AccountCloudModes) {
         {'0', false, 0, {kL, kM, kK}, {kL, kM}, "1"},
     };
     for (const auto& c : cases) {
-        install.write(kListFile, std::string("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\nExceptCloudThisPC=") +
-                                     (c.exceptThisPc ? "1" : "0") + "\r\n[ACCOUNT_LIST]\r\n00=" + kL + "\r\n01=" +
-                                     kM + "\r\n[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=" + kK + "\r\n");
+        install.write(kListFile,
+                      std::string("[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\nExceptCloudThisPC=") +
+                          (c.exceptThisPc ? "1" : "0") + "\r\n[ACCOUNT_LIST]\r\n00=" + kL +
+                          "\r\n01=" + kM + "\r\n[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=" + kK +
+                          "\r\n");
         LoginRecord rec;
         rec.setByte(layout::kAccountCloud.offset, static_cast<uint8_t>(c.cloudByte));
         const char* places[] = {"01", "02", "00"};

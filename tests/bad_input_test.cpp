@@ -25,8 +25,9 @@ namespace kinds = trellis_host::kinds;
 enum class Variant { Null, Unterminated, Empty };
 
 bool isPointer(Kind kind) {
-    return kind == kinds::Text || kind == kinds::MText || kind == kinds::Buf || kind == kinds::Item ||
-           kind == kinds::Record || kind == kinds::IntOut || kind == kinds::List;
+    return kind == kinds::Text || kind == kinds::MText || kind == kinds::Buf ||
+           kind == kinds::Item || kind == kinds::Record || kind == kinds::IntOut ||
+           kind == kinds::List;
 }
 
 // sized: the buffer is followed by its size argument (which is 0 here); a
@@ -91,17 +92,18 @@ void sweep(void* library, const char* phase) {
                 st.source = e.name;
                 bool anyPointer = false;
                 for (size_t i = 0; i < params.size(); ++i) {
-                    const bool sized =
-                        i + 1 < params.size() && (params[i + 1] == kinds::Size || params[i + 1] == kinds::ISize);
+                    const bool sized = i + 1 < params.size() && (params[i + 1] == kinds::Size ||
+                                                                 params[i + 1] == kinds::ISize);
                     st.args.push_back(argument(params[i], v, integer, sized));
                     anyPointer = anyPointer || isPointer(params[i]);
                 }
                 const std::string result = call(library, st);
                 // GetTrCallCount with size 0 gives the report's length,
                 // which is how a caller learns the size it needs.
-                if (v == Variant::Null && anyPointer && std::string(e.name) != "GetTrCallCount")
+                if (v == Variant::Null && anyPointer && std::string(e.name) != "GetTrCallCount") {
                     EXPECT_TRUE(result == "= 0" || result == "= -1" || result == "done")
                         << phase << ": " << e.name << "(null...) gave " << result;
+                }
             }
         }
     }

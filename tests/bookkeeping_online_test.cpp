@@ -86,10 +86,10 @@ TEST_F(OnlineTest, MarketRules) {
         {"USAHKG", "USAAAPL", 1},
         {"USAHKG", "HKG00700", 1},
         {"USAHKG", "JPN7203", 0},
-        {"USAHKG", "usaaapl", 1},   // lower-case codes are checked upper-cased
+        {"USAHKG", "usaaapl", 1},  // lower-case codes are checked upper-cased
         {"usahkg", "hkg00700", 1},
         {"USAHKG", "USA", 1},
-        {"USAHKG", "US", 0},        // too short, whatever the list holds
+        {"USAHKG", "US", 0},  // too short, whatever the list holds
         {"USAHKG", "", 0},
         {"", "USAAAPL", 0},         // empty list
         {"USAHKGJ", "JPN7203", 0},  // 7 characters: two entries, the 7th is never compared
@@ -108,9 +108,9 @@ TEST_F(OnlineTest, MarketRules) {
         {"SHZSHC", "CHN400000", 0},
         {"SHZSHC", "CHN600000", 1},  // a later entry still counts
         {"SHCSHZ", "chn000001", 1},
-        {"SHZ", "CHN", 0},           // no local code
-        {"SHZ", "HKG000001", 0},     // the rule is for Chinese codes only
-        {"CHN", "CHN600000", 1},     // the plain rule applies too
+        {"SHZ", "CHN", 0},        // no local code
+        {"SHZ", "HKG000001", 0},  // the rule is for Chinese codes only
+        {"CHN", "CHN600000", 1},  // the plain rule applies too
         // A double-byte character whose trail byte looks like a letter is
         // not upper-cased in the list nor in the code.
         {"\xB0\x61x", "\xB0\x61x1234", 1},
@@ -141,14 +141,14 @@ TEST_F(OnlineTest, VietnameseMarketComesFromTheItemMasterLibrary) {
         int32_t online;
     } cases[] = {
         {"HSX", "VNMVCB", 1},
-        {"HSX", "vnmvcb", 1},       // the library is asked with the upper-cased code
+        {"HSX", "vnmvcb", 1},  // the library is asked with the upper-cased code
         {"HSX", "VNMSHB", 0},
         {"HNX", "VNMSHB", 1},
-        {"USAHNX", "VNMSHB", 1},    // asked for each entry in turn
+        {"USAHNX", "VNMSHB", 1},  // asked for each entry in turn
         {"UPCHSX", "VNMACV", 1},
-        {"HSX", "VNMXYZ", 0},       // not in the item master
-        {"VNM", "VNMXYZ", 1},       // the plain rule needs no library
-        {"HSX", "USAAAPL", 0},      // the rule is for Vietnamese codes only
+        {"HSX", "VNMXYZ", 0},   // not in the item master
+        {"VNM", "VNMXYZ", 1},   // the plain rule needs no library
+        {"HSX", "USAAAPL", 0},  // the rule is for Vietnamese codes only
     };
     for (const Case& c : cases) {
         setList(c.list);

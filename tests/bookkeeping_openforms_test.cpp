@@ -52,8 +52,12 @@ TEST_F(OpenFormsTest, CloseAddsWholeSecondsOpenPlusOne) {
         uint32_t elapsedMs;
         int32_t seconds;
     } cases[] = {
-        {5000, 0, 1},       {5000, 999, 1},        {5000, 1000, 2},
-        {5000, 3500, 4},    {5000, 59999, 60},     {0xFFFFFC18u, 3500, 4},  // tick wraps
+        {5000, 0, 1},
+        {5000, 999, 1},
+        {5000, 1000, 2},
+        {5000, 3500, 4},
+        {5000, 59999, 60},
+        {0xFFFFFC18u, 3500, 4},  // tick wraps
         {5000, 86400000, 86401},
         // 999999.999 s is 1000000 in single precision before the cut.
         {5000, 999999999, 1000001},
@@ -150,7 +154,10 @@ TEST_F(OpenFormsTest, PackedListWritesWholeEntriesLeavingOneByteFree) {
     for (int k = 0; k < 7; ++k) bk().AddOpenFormScreenList("02020000");
     bk().SetCloseOpenForm("03030000");
 
-    const std::string all = "01010000001" "02020000007" "03030000001";
+    const std::string all =
+        "01010000001"
+        "02020000007"
+        "03030000001";
     struct Case {
         int32_t size;
         size_t written;
@@ -167,8 +174,8 @@ TEST_F(OpenFormsTest, PackedCountIsThreeDigitsUpTo999) {
     struct Case {
         int opens;
         const char* digits;
-    } cases[] = {{1, "001"}, {7, "007"}, {10, "010"}, {123, "123"}, {999, "999"}, {1000, "999"},
-                 {1234, "999"}};
+    } cases[] = {{1, "001"},   {7, "007"},    {10, "010"},  {123, "123"},
+                 {999, "999"}, {1000, "999"}, {1234, "999"}};
     for (const Case& c : cases) {
         bk().ClearOpenFormList();
         for (int k = 0; k < c.opens; ++k) bk().AddOpenFormScreenList("55550000");

@@ -50,21 +50,25 @@ TEST_F(TrCounterTest, ReportIsSortedByTrCodeThenScreenInByteOrder) {
     // Inserted out of order; short codes are padded with spaces, which sort
     // before letters and digits; CP949 bytes sort after ASCII.
     bk().IncTrCallCount("ABCD", "2000");
-    bk().IncTrCallCount("\xB0\xA1" "AB", "1000");
+    bk().IncTrCallCount(
+        "\xB0\xA1"
+        "AB",
+        "1000");
     bk().IncTrCallCount("ABC", "9000");
     bk().IncTrCallCount("ABCD", "1000");
     bk().IncTrCallCount("AB", "1000");
     bk().IncTrCallCount("ABC", "10000000");
     bk().IncTrCallCount("ABC", "10000000");
     bk().IncTrCallCount("", "");
-    EXPECT_EQ(report(),
-              std::string(22, ' ') + "1\n"
-              "AB    1000            1\n"
-              "ABC   10000000        2\n"
-              "ABC   9000            1\n"
-              "ABCD  1000            1\n"
-              "ABCD  2000            1\n"
-              "\xB0\xA1" "AB  1000            1\n");
+    EXPECT_EQ(report(), std::string(22, ' ') +
+                            "1\n"
+                            "AB    1000            1\n"
+                            "ABC   10000000        2\n"
+                            "ABC   9000            1\n"
+                            "ABCD  1000            1\n"
+                            "ABCD  2000            1\n"
+                            "\xB0\xA1"
+                            "AB  1000            1\n");
 }
 
 TEST_F(TrCounterTest, ShortBufferGetsExactlyItsSizeAndTheFullLength) {

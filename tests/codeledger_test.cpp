@@ -88,9 +88,14 @@ TEST_F(CodeLedgerTest, ReferenceLibraryAnswersEveryQuestion) {
     struct TypeCase {
         const char* code;
         char type;
-    } types[] = {{"K201T3270", '7'}, {"K101T3000", 'H'}, {"K105T3000", 'a'},
-                 {"K205T3270", 'd'}, {"005930", '1'},    {"K999T9999", 0},
-                 {"", 0},            {"K201T327", 0}};
+    } types[] = {{"K201T3270", '7'},
+                 {"K101T3000", 'H'},
+                 {"K105T3000", 'a'},
+                 {"K205T3270", 'd'},
+                 {"005930", '1'},
+                 {"K999T9999", 0},
+                 {"", 0},
+                 {"K201T327", 0}};
     for (const TypeCase& c : types) EXPECT_EQ(ledger.getItemType(c.code), c.type) << c.code;
 
     EXPECT_NE(ledger.isExistStock("580001"), 0);
@@ -118,7 +123,8 @@ TEST_F(CodeLedgerTest, ReadsTheItemMasterBesideTheLibrary) {
 TEST_F(CodeLedgerTest, MissingLibraryAnswersZero) {
     // A library in the program's own folder's "Common" is not the one looked for.
     install.makeDir("bin/Common");
-    std::filesystem::copy_file(TRELLIS_CODELEDGER_LIBRARY, install.at(std::string("bin/Common/") + kCodeLedgerFile));
+    std::filesystem::copy_file(TRELLIS_CODELEDGER_LIBRARY,
+                               install.at(std::string("bin/Common/") + kCodeLedgerFile));
     {
         ICodeLedger ledger(platform);
         EXPECT_FALSE(ledger.isLoaded());
@@ -151,8 +157,8 @@ TEST_F(CodeLedgerTest, EachQuestionLooksUpItsOwnFunctionByName) {
     ledger.isExistStock("005930");
     ledger.getExchangeCode("VNMSHB", exchange);
     ledger.getItemType(nullptr);  // no code: nothing is called, answer 0
-    EXPECT_EQ(platform.names, (std::vector<std::string>{"GetItemType", "IsExistStock", "GetExchangeCode",
-                                                        "GetItemType"}));
+    EXPECT_EQ(platform.names, (std::vector<std::string>{"GetItemType", "IsExistStock",
+                                                        "GetExchangeCode", "GetItemType"}));
     EXPECT_EQ(platform.loads, 1);
 }
 

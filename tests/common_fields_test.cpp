@@ -18,9 +18,7 @@ TEST(TrimRight, CutsTrailingSpacesWithinTheCount) {
         int32_t expectLen;
     };
     const Case cases[] = {
-        {"12345   ", 8, "12345", 5},
-        {"        ", 8, "", 0},
-        {"", 8, "", 0},
+        {"12345   ", 8, "12345", 5}, {"        ", 8, "", 0}, {"", 8, "", 0},
         {"ABCD", 2, "AB", 2},  // no terminator written at index 2
         {"A B ", 4, "A B", 3},
     };

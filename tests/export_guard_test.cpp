@@ -32,10 +32,11 @@ protected:
 };
 
 TEST_F(ExportGuard, ACallThatReturnsIsPassedThroughUnreported) {
-    EXPECT_EQ(guard<int32_t>("GetAccountCount", -1, [] {
-                  EXPECT_EQ(trellis::moduleLockDepth(), 1u);
-                  return 7;
-              }),
+    EXPECT_EQ(guard<int32_t>("GetAccountCount", -1,
+                             [] {
+                                 EXPECT_EQ(trellis::moduleLockDepth(), 1u);
+                                 return 7;
+                             }),
               7);
     bool ran = false;
     guardVoid("ClearOpenFormList", [&] { ran = true; });
@@ -49,9 +50,9 @@ TEST_F(ExportGuard, AnExceptionGivesTheNeutralResultAndOneLineNamingTheExport) {
     EXPECT_EQ(guard<char>("GetAccTotalTradeType", '\0', []() -> char { throw 42; }), '\0');
     guardVoid("SaveUserAccounts", [] { throw std::runtime_error("disk gone"); });
     // The module of a late call after the teardown throws too.
-    EXPECT_EQ(guard<uint32_t>("IncTrCallCount", 0u,
-                              [] { return trellis::exports::module().bookkeeping.IncTrCallCount(
-                                       "t", "s"); }),
+    EXPECT_EQ(guard<uint32_t>(
+                  "IncTrCallCount", 0u,
+                  [] { return trellis::exports::module().bookkeeping.IncTrCallCount("t", "s"); }),
               0u);
     EXPECT_EQ(g_reports, (std::vector<std::string>{
                              "GetLinkDataItem: std::bad_alloc",

@@ -96,57 +96,147 @@ std::vector<Family> families() {
     return {
         {"session",
          {
-             {"SetSharedMemDataV2", [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); }, {}},
+             {"SetSharedMemDataV2",
+              [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); },
+              {}},
              {"GetHostDate", [](World& w) { return text(w, &Session::GetHostDate); }, {0}},
              {"GetHostTime", [](World& w) { return text(w, &Session::GetHostTime); }, {0}},
-             {"SetIsLikeSearch", [](World& w) { w.module->session.SetIsLikeSearch(1); return 0; }, {}},
+             {"SetIsLikeSearch",
+              [](World& w) {
+                  w.module->session.SetIsLikeSearch(1);
+                  return 0;
+              },
+              {}},
              {"GetIsLikeSearch", [](World& w) { return w.module->session.GetIsLikeSearch(); }, {}},
-             {"SetSharedMemData", [](World& w) { return w.module->intake.SetSharedMemData(sampleLogin().data()); }, {}},
+             {"SetSharedMemData",
+              [](World& w) { return w.module->intake.SetSharedMemData(sampleLogin().data()); },
+              {}},
          }},
         {"linkdata",
          {
-             {"SetSharedMemDataV2", [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); }, {}},
+             {"SetSharedMemDataV2",
+              [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); },
+              {}},
              {"Set &ALL_OPTCODE",
-              [](World& w) { auto i = linkItem("&ALL_OPTCODE", "201S3250"); return w.module->linkData.SetLinkDataItem(&i); },
+              [](World& w) {
+                  auto i = linkItem("&ALL_OPTCODE", "201S3250");
+                  return w.module->linkData.SetLinkDataItem(&i);
+              },
               {-1}},
-             {"Get &OCODE", [](World& w) { auto i = linkItem("&OCODE"); return w.module->linkData.GetLinkDataItem(&i); }, {0, -1}},
+             {"Get &OCODE",
+              [](World& w) {
+                  auto i = linkItem("&OCODE");
+                  return w.module->linkData.GetLinkDataItem(&i);
+              },
+              {0, -1}},
              {"Set &ITEM_CODE",
-              [](World& w) { auto i = linkItem("&ITEM_CODE", "005930"); return w.module->linkData.SetLinkDataItem(&i); },
+              [](World& w) {
+                  auto i = linkItem("&ITEM_CODE", "005930");
+                  return w.module->linkData.SetLinkDataItem(&i);
+              },
               {-1}},
              {"Set ORDER_PRICE",
-              [](World& w) { auto i = linkItem("ORDER_PRICE", "1000"); return w.module->linkData.SetLinkDataItem(&i); }, {}},
+              [](World& w) {
+                  auto i = linkItem("ORDER_PRICE", "1000");
+                  return w.module->linkData.SetLinkDataItem(&i);
+              },
+              {}},
              {"GetLinkDataList",
-              [](World& w) { char buf[512] = {}; return w.module->linkData.GetLinkDataList(buf, sizeof buf - 1); }, {}},
+              [](World& w) {
+                  char buf[512] = {};
+                  return w.module->linkData.GetLinkDataList(buf, sizeof buf - 1);
+              },
+              {}},
          }},
         {"accounts",
          {
-             {"SetSharedMemDataV2", [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); }, {}},
+             {"SetSharedMemDataV2",
+              [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); },
+              {}},
              {"AddAccountWithName",
-              [](World& w) { return w.module->accounts.AddAccountWithName("33333333333", "pw3", "Third"); }, {}},
-             {"SaveUserAccounts", [](World& w) { w.module->accounts.SaveUserAccounts(); return 0; }, {}},
-             {"ListingUserAccounts", [](World& w) { w.module->accounts.ListingUserAccounts(); return 0; }, {}},
-             {"SaveCurrentAccountsList", [](World& w) { w.module->accounts.SaveCurrentAccountsList(); return 0; }, {}},
-             {"GetAccountCountTotal", [](World& w) { return w.module->accounts.GetAccountCountTotal(); }, {}},
-             {"DeleteAccount", [](World& w) { return w.module->accounts.DeleteAccount("33333333333"); }, {}},
+              [](World& w) {
+                  return w.module->accounts.AddAccountWithName("33333333333", "pw3", "Third");
+              },
+              {}},
+             {"SaveUserAccounts",
+              [](World& w) {
+                  w.module->accounts.SaveUserAccounts();
+                  return 0;
+              },
+              {}},
+             {"ListingUserAccounts",
+              [](World& w) {
+                  w.module->accounts.ListingUserAccounts();
+                  return 0;
+              },
+              {}},
+             {"SaveCurrentAccountsList",
+              [](World& w) {
+                  w.module->accounts.SaveCurrentAccountsList();
+                  return 0;
+              },
+              {}},
+             {"GetAccountCountTotal",
+              [](World& w) { return w.module->accounts.GetAccountCountTotal(); },
+              {}},
+             {"DeleteAccount",
+              [](World& w) { return w.module->accounts.DeleteAccount("33333333333"); },
+              {}},
          }},
         {"security",
          {
-             {"SetSharedMemDataV2", [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); }, {}},
-             {"SaveLogFile", [](World& w) { w.module->security.SaveLogFile("line", 4); return 0; }, {}},
-             {"SetOrderPwdLockCount", [](World& w) { w.module->security.SetOrderPwdLockCount(3); return 0; }, {}},
-             {"GetOrderPwdLockCount", [](World& w) { return w.module->security.GetOrderPwdLockCount(); }, {}},
+             {"SetSharedMemDataV2",
+              [](World& w) { return w.module->intake.SetSharedMemDataV2(sampleLogin().data()); },
+              {}},
+             {"SaveLogFile",
+              [](World& w) {
+                  w.module->security.SaveLogFile("line", 4);
+                  return 0;
+              },
+              {}},
+             {"SetOrderPwdLockCount",
+              [](World& w) {
+                  w.module->security.SetOrderPwdLockCount(3);
+                  return 0;
+              },
+              {}},
+             {"GetOrderPwdLockCount",
+              [](World& w) { return w.module->security.GetOrderPwdLockCount(); },
+              {}},
              {"SecureErase",
-              [](World& w) { return w.module->security.SecureErase(w.install.at("victim.dat").c_str()); }, {0}},
+              [](World& w) {
+                  return w.module->security.SecureErase(w.install.at("victim.dat").c_str());
+              },
+              {0}},
              {"IsIniCheck", [](World& w) { return w.module->security.IsIniCheck("LOGIN"); }, {0}},
-             {"CheckRemoteControlProcess", [](World& w) { return w.module->security.CheckRemoteControlProcess(); }, {0}},
+             {"CheckRemoteControlProcess",
+              [](World& w) { return w.module->security.CheckRemoteControlProcess(); },
+              {0}},
              {"EncryptDRM", [](World& w) { return w.module->security.EncryptDRM("doc"); }, {}},
          }},
         {"bookkeeping",
          {
-             {"AddOpenFormScreenList", [](World& w) { w.module->bookkeeping.AddOpenFormScreenList("00000100"); return 0; }, {}},
-             {"SetCloseOpenForm", [](World& w) { w.module->bookkeeping.SetCloseOpenForm("00000100"); return 0; }, {}},
-             {"GetOpenFormListCount", [](World& w) { return w.module->bookkeeping.GetOpenFormListCount(); }, {}},
-             {"IncTrCallCount", [](World& w) { return static_cast<int64_t>(w.module->bookkeeping.IncTrCallCount("T0001", "0100")); }, {}},
+             {"AddOpenFormScreenList",
+              [](World& w) {
+                  w.module->bookkeeping.AddOpenFormScreenList("00000100");
+                  return 0;
+              },
+              {}},
+             {"SetCloseOpenForm",
+              [](World& w) {
+                  w.module->bookkeeping.SetCloseOpenForm("00000100");
+                  return 0;
+              },
+              {}},
+             {"GetOpenFormListCount",
+              [](World& w) { return w.module->bookkeeping.GetOpenFormListCount(); },
+              {}},
+             {"IncTrCallCount",
+              [](World& w) {
+                  return static_cast<int64_t>(
+                      w.module->bookkeeping.IncTrCallCount("T0001", "0100"));
+              },
+              {}},
          }},
     };
 }
@@ -184,16 +274,18 @@ TEST(FaultInjection, EveryPlatformCallOfEveryFamilyFailsOnceWithoutHarm) {
             for (const Step& step : family.steps) results.push_back(step.call(w));
             if (w.platform.failed.empty()) break;  // the family ran to its end without a failure
             ++visited;
-            const std::string where = std::string(family.name) + ": call " + std::to_string(n) + " (" +
-                                      w.platform.failed + ") failed";
+            const std::string where = std::string(family.name) + ": call " + std::to_string(n) +
+                                      " (" + w.platform.failed + ") failed";
             for (size_t i = 0; i < results.size(); ++i) {
                 const Step& step = family.steps[i];
                 EXPECT_TRUE(results[i] == expected[i] || step.failures.count(results[i]) != 0)
-                    << where << "; " << step.name << " returned " << results[i] << ", not " << expected[i];
+                    << where << "; " << step.name << " returned " << results[i] << ", not "
+                    << expected[i];
             }
             for (const auto& [name, bytes] : w.files()) {
                 EXPECT_TRUE(allowedNames.count(name) != 0) << where << "; stray file " << name;
-                const bool ini = name.size() > 4 && (name.substr(name.size() - 4) == ".ini" || name.substr(name.size() - 4) == ".INI");
+                const bool ini = name.size() > 4 && (name.substr(name.size() - 4) == ".ini" ||
+                                                     name.substr(name.size() - 4) == ".INI");
                 auto old = before.find(name);
                 if (ini && (old == before.end() || old->second != bytes)) {
                     EXPECT_TRUE(endsWithLine(bytes)) << where << "; " << name << " cut short";
@@ -212,9 +304,12 @@ TEST(FaultInjection, EveryPlatformCallOfEveryFamilyFailsOnceWithoutHarm) {
 // its calls it was.
 TEST(FaultInjection, SecureEraseFailureMessageIsFollowedByTheFailedCall) {
     const std::map<std::string, const char*> messages = {
-        {"openExclusive", texts::kEraseOpenFailed},  {"File::size", texts::kEraseEmptyFile},
-        {"File::seek", texts::kEraseOverwriteFailed}, {"File::write", texts::kEraseOverwriteFailed},
-        {"File::flush", texts::kEraseOverwriteFailed}, {"deleteFile", texts::kEraseDeleteFailed},
+        {"openExclusive", texts::kEraseOpenFailed},
+        {"File::size", texts::kEraseEmptyFile},
+        {"File::seek", texts::kEraseOverwriteFailed},
+        {"File::write", texts::kEraseOverwriteFailed},
+        {"File::flush", texts::kEraseOverwriteFailed},
+        {"deleteFile", texts::kEraseDeleteFailed},
     };
     std::set<std::string> seen;
     for (uint64_t n = 1;; ++n) {
@@ -228,7 +323,8 @@ TEST(FaultInjection, SecureEraseFailureMessageIsFollowedByTheFailedCall) {
         auto message = messages.find(w.platform.failed);
         ASSERT_NE(message, messages.end()) << "unexpected call " << w.platform.failed;
         EXPECT_EQ(w.platform.debugLines,
-                  (std::vector<std::string>{message->second, w.platform.failed + " failed: injected failure"}))
+                  (std::vector<std::string>{message->second,
+                                            w.platform.failed + " failed: injected failure"}))
             << w.platform.failed;
         EXPECT_TRUE(w.install.exists("victim.dat")) << w.platform.failed;
     }

@@ -28,10 +28,12 @@ std::set<std::string> definedSymbols() {
     const auto* base = reinterpret_cast<const unsigned char*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     EXPECT_NE(dir.Size, 0u) << "no export table";
     if (dir.Size != 0) {
-        const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+        const auto* exports =
+            reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
         // Every export has a name: nothing is reachable by ordinal alone.
         EXPECT_EQ(exports->NumberOfNames, exports->NumberOfFunctions);
         const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
@@ -51,8 +53,10 @@ std::set<std::string> definedSymbols() {
     while (std::fgets(line, sizeof line, p)) {
         std::istringstream in(line);
         std::string address, type, name;
-        if (in >> address >> type >> name) names.insert(name);
-        else if (std::istringstream(line) >> type >> name) names.insert(name);  // no address
+        if (in >> address >> type >> name)
+            names.insert(name);
+        else if (std::istringstream(line) >> type >> name)
+            names.insert(name);  // no address
     }
     EXPECT_EQ(::pclose(p), 0) << cmd;
     return names;

@@ -151,12 +151,15 @@ TEST(LoginDescription, RefusesAmbiguousOrImpossibleValuesWithTheirLine) {
         {"\xEF\xBB\xBFhts_id = demo01\n", "line 1: the file starts with a UTF-8 byte-order mark"},
         {"\xEF\xBB\xBF# comment\n", "line 1: the file starts with a UTF-8 byte-order mark"},
         {"hts_id = a\n# c\nhts_id = b\n", "line 3: hts_id is given twice (first on line 1)"},
-        {"internal_accounts = 1\ninternal_accounts = 2\n", "line 2: internal_accounts is given twice"},
+        {"internal_accounts = 1\ninternal_accounts = 2\n",
+         "line 2: internal_accounts is given twice"},
         {"[account]\nnumber = 1\nname = x\nnumber = 2\n",
          "line 4: number is given twice in one [account] entry (first on line 2)"},
         {"number = 00112345678\n", "line 1: number is a field of an [account] entry"},
-        {"hts_id = x\nbranch_code = 0101\n[account]\n", "line 2: branch_code is a field of an [account] entry"},
-        {"[account]\nhost_date = 20261213\n", "line 2: host_date is a field of the record, not of an [account] entry"},
+        {"hts_id = x\nbranch_code = 0101\n[account]\n",
+         "line 2: branch_code is a field of an [account] entry"},
+        {"[account]\nhost_date = 20261213\n",
+         "line 2: host_date is a field of the record, not of an [account] entry"},
         {"host_date = 20260230\n", "line 1: host_date is not a date YYYYMMDD: 20260230"},
         {"host_date = 20250229\n", "line 1: host_date is not a date YYYYMMDD"},
         {"host_date = 19000229\n", "line 1: host_date is not a date YYYYMMDD"},
@@ -192,7 +195,7 @@ TEST(LoginDescription, AcceptsRealDatesTimesAndRepeatsAcrossEntries) {
         {"host_time = 235959", 136, "235959"},
         {"last_login_time = 000000", 1282, "000000"},
         {"last_login_date =", 1274, std::string(8, '\0')},  // no last login yet
-        {"orb_account = Y", 1605, "Y"},  // a record field that an entry has too
+        {"orb_account = Y", 1605, "Y"},                     // a record field that an entry has too
     };
     for (const Case& c : cases)
         EXPECT_EQ(field(buildLoginRecord(c.line), c.offset, c.bytes.size()), c.bytes) << c.line;
@@ -217,7 +220,8 @@ TEST(ExportTable, HoldsEveryExportOnceAndFindsItByName) {
         EXPECT_NE(e.invoke, nullptr) << e.name;
     }
     EXPECT_EQ(names.size(), 164u);
-    for (const char* name : {"", "getEmployeeNum", "GetEmployeeNum ", "Get", "main", "trellis_session"})
+    for (const char* name :
+         {"", "getEmployeeNum", "GetEmployeeNum ", "Get", "main", "trellis_session"})
         EXPECT_EQ(findExport(name), nullptr) << name;
     const ExportEntry* e = findExport("GetOpenFormInfoByIndex");
     ASSERT_NE(e, nullptr);
@@ -230,9 +234,12 @@ TEST(ExportTable, HoldsEveryExportOnceAndFindsItByName) {
 // The kinds agree with a function type exactly: a signed size is not an
 // unsigned one, and a login record is not a text. (The table's own entries
 // are checked against the header in the same way when it is built.)
-static_assert(Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int, {kinds::Buf, kinds::Size}));
-static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int, {kinds::Buf, kinds::ISize}));
-static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::UInt, {kinds::Buf, kinds::Size}));
+static_assert(Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int,
+                                                              {kinds::Buf, kinds::Size}));
+static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int,
+                                                               {kinds::Buf, kinds::ISize}));
+static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::UInt,
+                                                               {kinds::Buf, kinds::Size}));
 static_assert(!Signature<int32_t (*)(char*, uint32_t)>::agrees(kinds::Int, {kinds::Buf}));
 static_assert(!Signature<int32_t (*)(const void*)>::agrees(kinds::Int, {kinds::Text}));
 static_assert(Signature<void (*)(TrellisAccountList*)>::agrees(kinds::Void, {kinds::List}));
@@ -357,7 +364,8 @@ TEST(Script, VariablesStandForThemselvesInsideTexts) {
         ASSERT_EQ(st.size(), 1u) << c.line;
         EXPECT_EQ(st[0].args[0].bytes, c.bytes) << c.line;
     }
-    auto item = parseScript("SetLinkDataItem item(key=\"\\\\\", value=\"${RUN}\")\n", "t.trellis", vars, "");
+    auto item = parseScript("SetLinkDataItem item(key=\"\\\\\", value=\"${RUN}\")\n", "t.trellis",
+                            vars, "");
     EXPECT_EQ(item[0].args[0].bytes, "\\");
     EXPECT_EQ(item[0].args[0].itemValue, "C:\\run\\trellis");
     // Outside texts the value is not escaped: show and write take it as a path.
@@ -388,7 +396,8 @@ TEST(Script, BadLinesNameFileAndLine) {
         const char* message;
     } cases[] = {
         {"\nNoSuchExport 1\n", "t.trellis:2: unknown call NoSuchExport"},
-        {"GetEmployeeNum buf(9)\n", "t.trellis:1: GetEmployeeNum takes 2 arguments (buf,size->int), got 1"},
+        {"GetEmployeeNum buf(9)\n",
+         "t.trellis:1: GetEmployeeNum takes 2 arguments (buf,size->int), got 1"},
         {"GetEmployeeNum 9 9\n", "t.trellis:1: GetEmployeeNum argument 1 must be buf(N)"},
         {"SetRunPath \"abc\n", "t.trellis:1: unterminated text"},
         {"SetRunPath \"${NOPE}\"\n", "t.trellis:1: unknown variable ${NOPE}"},
@@ -396,10 +405,13 @@ TEST(Script, BadLinesNameFileAndLine) {
         {"GetEmployeeNum buf(9 9\n", "t.trellis:1: expected ',' or ')'"},
         {"SetHTS 99999999999\n", "t.trellis:1: unknown argument 99999999999"},
         {"sleep soon\n", "t.trellis:1: sleep takes milliseconds"},
-        {"SetSharedMemDataV2 login(\"/no/such/file\")\n", "t.trellis:1: cannot read /no/such/file: "},
-        {"SortAccountHistoryOrder buf(8)\n", "t.trellis:1: SortAccountHistoryOrder argument 1 must be null"},
+        {"SetSharedMemDataV2 login(\"/no/such/file\")\n",
+         "t.trellis:1: cannot read /no/such/file: "},
+        {"SortAccountHistoryOrder buf(8)\n",
+         "t.trellis:1: SortAccountHistoryOrder argument 1 must be null"},
         {"\xEF\xBB\xBF# a script\n", "t.trellis:1: the file starts with a UTF-8 byte-order mark"},
-        {"SetSharedMemDataV2 login(\"${BAD}\")\n", "bad.txt: line 2: hts_id is given twice (first on line 1)"},
+        {"SetSharedMemDataV2 login(\"${BAD}\")\n",
+         "bad.txt: line 2: hts_id is given twice (first on line 1)"},
     };
     for (const Case& c : cases) {
         std::string what = expectSyntaxError([&] { parseScript(c.text, "t.trellis", vars, ""); });
@@ -411,13 +423,17 @@ TEST(Output, RendersCp949AsUtf8AndOtherBytesEscaped) {
     std::string bytes("\xB1\xE8\xB9\xCE\xC1\xD8 7\r\x01\0x\0\0", 14);
     EXPECT_EQ(renderBuffer(bytes.data(), bytes.size()), "\"김민준 7\\r\\x01\\0x\"");
     EXPECT_EQ(renderBuffer("\0\0", 2), "\"\"");
-    EXPECT_EQ(renderBuffer("a\0\0\0" "1\0" "2\0b", 9), "\"a\\0{3}1\\0{1}2\\0b\"");
+    EXPECT_EQ(renderBuffer("a\0\0\0"
+                           "1\0"
+                           "2\0b",
+                           9),
+              "\"a\\0{3}1\\0{1}2\\0b\"");
     EXPECT_EQ(renderLine("a=\"b\\c\""), "a=\"b\\c\"");
     EXPECT_EQ(hexBytes("\x01\xAB", 2), "01 AB");
     EXPECT_TRUE(looksLikeText("\xB1\xE8 a\r\n\0", 7));
     EXPECT_FALSE(looksLikeText("a\x01", 2));
-    EXPECT_FALSE(looksLikeText("\x9D", 1));      // a lone lead byte
-    EXPECT_FALSE(looksLikeText("\xB1", 1));      // a lead byte cut off
+    EXPECT_FALSE(looksLikeText("\x9D", 1));  // a lone lead byte
+    EXPECT_FALSE(looksLikeText("\xB1", 1));  // a lead byte cut off
 }
 
 // Text with no CP949 form is refused, and bytes that are no CP949 character
@@ -467,10 +483,10 @@ HostRun runHost(const trellis::test::TempDir& dir, const std::vector<std::string
     std::string commandLine = "\"" + program + "\"";
     for (const std::string& a : args) commandLine += " \"" + a + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE out = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE err = ::CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE err = ::CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -478,8 +494,8 @@ HostRun runHost(const trellis::test::TempDir& dir, const std::vector<std::string
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if (::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &process)) {
+    if (::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         nullptr, &startup, &process)) {
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 1;
         ::GetExitCodeProcess(process.hProcess, &code);
@@ -503,7 +519,8 @@ HostRun runHost(const trellis::test::TempDir& dir, const std::vector<std::string
         ::_exit(127);
     }
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
 #endif
     run.out = readFile(outPath);
     run.err = readFile(errPath);
@@ -517,7 +534,8 @@ TEST(CommandLine, HelpPrintsTheUsageAndSucceeds) {
     for (const char* flag : {"--help", "-h"}) {
         HostRun run = runHost(dir, {flag});
         EXPECT_EQ(run.status, 0) << flag << run.err;
-        EXPECT_NE(run.out.find("usage:\n  trellis-host demo"), std::string::npos) << flag << run.out;
+        EXPECT_NE(run.out.find("usage:\n  trellis-host demo"), std::string::npos)
+            << flag << run.out;
         EXPECT_NE(run.out.find("--library PATH"), std::string::npos) << run.out;
         EXPECT_EQ(run.err, "") << flag;
     }
@@ -544,28 +562,46 @@ TEST(CommandLine, UnreadableInputsAreRefusedBeforeAnythingIsStaged) {
         int status;
         std::vector<std::string> messages;
     } cases[] = {
-        {{}, missing, 2, {"cannot read " + missing + ": No such file or directory", "trellis-host run SCRIPT"}},
-        {{"--library", dir.at("nothing.so")}, dir.at("good.trellis"), 1,
-         {"cannot load " + dir.at("nothing.so") + ": No such file or directory", "build it with `make`"}},
-        {{"--expect", dir.at("none.expected")}, dir.at("good.trellis"), 1,
-         {"expected output: cannot read " + dir.at("none.expected") + ": No such file or directory"}},
-        {{}, dir.at("bad_login.trellis"), 2,
+        {{},
+         missing,
+         2,
+         {"cannot read " + missing + ": No such file or directory", "trellis-host run SCRIPT"}},
+        {{"--library", dir.at("nothing.so")},
+         dir.at("good.trellis"),
+         1,
+         {"cannot load " + dir.at("nothing.so") + ": No such file or directory",
+          "build it with `make`"}},
+        {{"--expect", dir.at("none.expected")},
+         dir.at("good.trellis"),
+         1,
+         {"expected output: cannot read " + dir.at("none.expected") +
+          ": No such file or directory"}},
+        {{},
+         dir.at("bad_login.trellis"),
+         2,
          {"bad_login.trellis:1: ", "login.txt: line 2: host_time is not a time hhmmss: 253000"}},
-        {{}, dir.at("bom_login.trellis"), 2, {"bom.txt: line 1: the file starts with a UTF-8 byte-order mark"}},
+        {{},
+         dir.at("bom_login.trellis"),
+         2,
+         {"bom.txt: line 1: the file starts with a UTF-8 byte-order mark"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"run", c.script, "--stage", dir.at("stage")};
-        if (c.args.empty() || c.args[0] != "--library") args.insert(args.end(), {"--library", library});
+        if (c.args.empty() || c.args[0] != "--library")
+            args.insert(args.end(), {"--library", library});
         args.insert(args.end(), c.args.begin(), c.args.end());
         HostRun run = runHost(dir, args);
         EXPECT_EQ(run.status, c.status) << c.script << "\n" << run.err;
-        for (const std::string& m : c.messages) EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
+        for (const std::string& m : c.messages)
+            EXPECT_NE(run.err.find(m), std::string::npos) << m << "\n" << run.err;
         EXPECT_FALSE(dir.exists("stage")) << c.script << ": staged before its inputs were read";
     }
     // The demo's script comes from the examples folder.
-    HostRun demo = runHost(dir, {"demo", "--examples", dir.at("no-examples"), "--stage", dir.at("stage")});
+    HostRun demo =
+        runHost(dir, {"demo", "--examples", dir.at("no-examples"), "--stage", dir.at("stage")});
     EXPECT_EQ(demo.status, 2);
-    EXPECT_NE(demo.err.find("tour.trellis: No such file or directory"), std::string::npos) << demo.err;
+    EXPECT_NE(demo.err.find("tour.trellis: No such file or directory"), std::string::npos)
+        << demo.err;
     EXPECT_NE(demo.err.find("--examples DIR"), std::string::npos) << demo.err;
     EXPECT_FALSE(dir.exists("stage"));
 }

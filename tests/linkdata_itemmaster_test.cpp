@@ -18,7 +18,8 @@ class ItemMasterKeyTest : public ModuleTest {
 protected:
     void SetUp() override { installCodeLedger(install); }
 
-    int32_t store(const std::string& name, const std::string& value, TrellisLinkDataItem* out = nullptr) {
+    int32_t store(const std::string& name, const std::string& value,
+                  TrellisLinkDataItem* out = nullptr) {
         TrellisLinkDataItem item = linkItem("&" + name, value);
         int32_t r = module->linkData.SetLinkDataItem(&item);
         if (out != nullptr) *out = item;
@@ -33,9 +34,12 @@ protected:
 
 // Every slot that an item type can file a code into.
 const char* const kTypedSlots[] = {
-    "OCODE",         "ALL_OPTCODE",   "SOPT_OPTION_CODE", "FCODE",          "FUTSP_CODE",    "VKOSPI_FCODE",
-    "VKOSPI_SPCODE", "STAR_FUT_CODE", "STAR_FUT_SP_CODE", "SFUTURE_CODE",   "SFUTURESP_CODE", "SECTOR_FCODE",
-    "SECTOR_SPCODE", "KOSPI_MFCODE",  "ALL_MOPTCODE",     "KOSPI_MSPCODE",  "KOSPI_MOCODE",  "KRX300_FCODE",
+    "OCODE",         "ALL_OPTCODE",    "SOPT_OPTION_CODE",
+    "FCODE",         "FUTSP_CODE",     "VKOSPI_FCODE",
+    "VKOSPI_SPCODE", "STAR_FUT_CODE",  "STAR_FUT_SP_CODE",
+    "SFUTURE_CODE",  "SFUTURESP_CODE", "SECTOR_FCODE",
+    "SECTOR_SPCODE", "KOSPI_MFCODE",   "ALL_MOPTCODE",
+    "KOSPI_MSPCODE", "KOSPI_MOCODE",   "KRX300_FCODE",
     "KRX300_SPCODE", "STAR_OPT_CODE",
 };
 
@@ -100,8 +104,8 @@ TEST_F(ItemMasterKeyTest, ItemCodeOfTheCheckedRangesMustExist) {
         bool accepted;
     };
     const Case cases[] = {
-        {"580001", true}, {"590001", false}, {"700010", true}, {"800001", false},
-        {"005930", true}, {"123456", true},  // outside "5" to "8": never asked
+        {"580001", true},  {"590001", false}, {"700010", true},
+        {"800001", false}, {"005930", true},  {"123456", true},  // outside "5" to "8": never asked
     };
     for (const Case& c : cases) {
         EXPECT_EQ(store("ITEM_CODE", "PREVIOUS"), 0);
@@ -125,7 +129,8 @@ public:
     }
     void* loadLibrary(const char*) override { return this; }
     void* libraryFunction(void*, const char* name) override {
-        return std::string(name) == "IsExistStock" ? reinterpret_cast<void*>(&isExistStock) : nullptr;
+        return std::string(name) == "IsExistStock" ? reinterpret_cast<void*>(&isExistStock)
+                                                   : nullptr;
     }
     void freeLibrary(void*) override {}
 };

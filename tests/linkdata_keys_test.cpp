@@ -167,16 +167,19 @@ TEST_F(SpecialKeyTest, EveryKeyIsListedOnceAndEveryListedNameIsAKey) {
     for (uint32_t i = 0; i < count; ++i) {
         ASSERT_NE(table[i].name, nullptr) << i;
         EXPECT_NE(table[i].handler, nullptr) << table[i].name;
-        EXPECT_TRUE(library.insert(table[i].name).second) << "twice in the library: " << table[i].name;
+        EXPECT_TRUE(library.insert(table[i].name).second)
+            << "twice in the library: " << table[i].name;
     }
     std::set<std::string> listed;
     for (const Key& k : kKeys) {
         EXPECT_TRUE(listed.insert(k.name).second) << "listed twice: " << k.name;
-        const SpecialKeys::Entry* e = SpecialKeys::find(k.name, static_cast<uint32_t>(std::strlen(k.name)));
+        const SpecialKeys::Entry* e =
+            SpecialKeys::find(k.name, static_cast<uint32_t>(std::strlen(k.name)));
         ASSERT_NE(e, nullptr) << "no such key: " << k.name;
         EXPECT_STREQ(e->name, k.name);
     }
-    for (const std::string& name : library) EXPECT_EQ(listed.count(name), 1u) << "not listed here: " << name;
+    for (const std::string& name : library)
+        EXPECT_EQ(listed.count(name), 1u) << "not listed here: " << name;
 }
 
 TEST_F(SpecialKeyTest, EveryKeyLooksUpAsWhatServesIt) {
@@ -214,12 +217,14 @@ TEST_F(SpecialKeyTest, EveryNameFindsItsOwnEntryWithinItsBound) {
         field[n] = '\0';
         EXPECT_EQ(SpecialKeys::find(field, sizeof field), &table[i]) << table[i].name;
         // A name that fills its bound without a NUL ends at the bound.
-        EXPECT_EQ(SpecialKeys::find(table[i].name, static_cast<uint32_t>(n)), &table[i]) << table[i].name;
+        EXPECT_EQ(SpecialKeys::find(table[i].name, static_cast<uint32_t>(n)), &table[i])
+            << table[i].name;
         const std::string shorter(table[i].name, n - 1);  // a key itself for "BP_TIME2"
         const SpecialKeys::Entry* expected = nullptr;
         for (uint32_t k = 0; k < count; ++k)
             if (shorter == table[k].name) expected = &table[k];
-        EXPECT_EQ(SpecialKeys::find(table[i].name, static_cast<uint32_t>(n - 1)), expected) << table[i].name;
+        EXPECT_EQ(SpecialKeys::find(table[i].name, static_cast<uint32_t>(n - 1)), expected)
+            << table[i].name;
         field[n] = 'Q';
         EXPECT_EQ(SpecialKeys::find(field, sizeof field), nullptr) << table[i].name;
     }
@@ -363,7 +368,8 @@ TEST_F(SpecialKeyTest, FamilyCodesAreCheckedAndFiledUnderTheirNarrowerKey) {
         {"ALL_MOPTCODE", "K105S300", nullptr, nullptr, nullptr, false},
         {"ALL_MOPTCODE", "K105S30000", nullptr, nullptr, nullptr, false},
         {"STAR_FUT_ALL_CODE", "K106S3000", "&STAR_FUT_CODE", "K106S3000", "STAR_FUT_CODE", true},
-        {"STAR_FUT_ALL_CODE", "K406S3000", "&STAR_FUT_SP_CODE", "K406S3000", "STAR_FUT_SP_CODE", true},
+        {"STAR_FUT_ALL_CODE", "K406S3000", "&STAR_FUT_SP_CODE", "K406S3000", "STAR_FUT_SP_CODE",
+         true},
         {"STAR_FUT_ALL_CODE", "K206S3250", "&STAR_FUT_ALL_CODE", "K206S3250", nullptr, true},
         {"STAR_FUT_ALL_CODE", "K306S3250", "&STAR_FUT_ALL_CODE", "K306S3250", nullptr, true},
         {"STAR_FUT_ALL_CODE", "X106S3250", "&STAR_FUT_CODE", "X106S3250", "STAR_FUT_CODE", true},
@@ -374,9 +380,11 @@ TEST_F(SpecialKeyTest, FamilyCodesAreCheckedAndFiledUnderTheirNarrowerKey) {
         {"STAR_FUT_ALL_CODE", "106S3000", nullptr, nullptr, nullptr, false},
         {"STAR_FUT_ALL_CODE", "K106S30000", nullptr, nullptr, nullptr, false},
         {"EURO_FUT_ALL_CODE", "K107S3000", "&EURO_FUT_CODE", "K107S3000", "EURO_FUT_CODE", false},
-        {"EURO_FUT_ALL_CODE", "K407S3000", "&EURO_FUT_SP_CODE", "K407S3000", "EURO_FUT_SP_CODE", false},
+        {"EURO_FUT_ALL_CODE", "K407S3000", "&EURO_FUT_SP_CODE", "K407S3000", "EURO_FUT_SP_CODE",
+         false},
         {"EURO_FUT_ALL_CODE", "K207S3250", nullptr, nullptr, nullptr, false},
-        {"EURO_FUT_ALL_CODE", "X407S3250", "&EURO_FUT_SP_CODE", "X407S3250", "EURO_FUT_SP_CODE", false},
+        {"EURO_FUT_ALL_CODE", "X407S3250", "&EURO_FUT_SP_CODE", "X407S3250", "EURO_FUT_SP_CODE",
+         false},
         {"EURO_FUT_ALL_CODE", "107S3000", nullptr, nullptr, nullptr, false},
         {"EURO_FUT_ALL_CODE", "K307S3000", nullptr, nullptr, nullptr, false},
         {"EURO_FUT_ALL_CODE", "K106S3000", nullptr, nullptr, nullptr, false},
@@ -396,7 +404,8 @@ TEST_F(SpecialKeyTest, FamilyCodesAreCheckedAndFiledUnderTheirNarrowerKey) {
         Result r = store(c.family, c.value);
         if (c.key == nullptr) {
             EXPECT_EQ(r.result, -1);
-            EXPECT_EQ(keyOf(r.item), std::string("&") + c.family) << "a refused store changes nothing";
+            EXPECT_EQ(keyOf(r.item), std::string("&") + c.family)
+                << "a refused store changes nothing";
             EXPECT_EQ(valueOf(r.item), c.value);
             EXPECT_EQ(text(c.family), familyBefore);
             EXPECT_EQ(stamp(c.family), familyStampBefore);
@@ -434,7 +443,8 @@ TEST_F(SpecialKeyTest, FamilyCodesNextToEachProductNumberAreRefused) {
                     std::string near = product;
                     near[i] = static_cast<char>(near[i] + step);
                     const int32_t expected = products.count(near) != 0 ? 0 : -1;
-                    EXPECT_EQ(store(family, "K" + near + "S3250").result, expected) << family << " " << near;
+                    EXPECT_EQ(store(family, "K" + near + "S3250").result, expected)
+                        << family << " " << near;
                 }
             }
         }
@@ -491,7 +501,8 @@ TEST_F(SpecialKeyTest, FuturesAndOptionKeysNormaliseAndCheckTheProduct) {
     uint32_t tick = 50;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.value);
-        ASSERT_EQ(store(c.name, c.name == std::string("FCODE") ? "K101OLD00" : "K201OLD00").result, 0);
+        ASSERT_EQ(store(c.name, c.name == std::string("FCODE") ? "K101OLD00" : "K201OLD00").result,
+                  0);
         store("ALL_OPTCODE", "K201ALL00");
         store("INDEX_ALL_FOCODE", "K999PREV0");
         const uint32_t euroStamp = stamp("EURO_FUT_CODE");
@@ -592,7 +603,8 @@ TEST_F(SpecialKeyTest, StockDerivativeCodes) {
         EXPECT_EQ(r.result, c.key ? 0 : -1);
         EXPECT_EQ(keyOf(r.item), c.key ? c.key : std::string("&") + c.name);
         EXPECT_EQ(valueOf(r.item), c.code);
-        EXPECT_EQ(text("INDEX_ALL_FOCODE"), "K999PREV0") << "stock derivatives never reach the index slot";
+        EXPECT_EQ(text("INDEX_ALL_FOCODE"), "K999PREV0")
+            << "stock derivatives never reach the index slot";
         if (c.key != nullptr) {
             const std::string narrow = keyOf(r.item).substr(1);
             EXPECT_EQ(text(narrow), c.code);
@@ -664,9 +676,11 @@ TEST_F(SpecialKeyTest, CheckedSlotKeysRefuseWrongForms) {
         {"ELW_CODE", "\x80", false},
         {"ELW_CODE", "\xB0\xA1", false},
     };
-    const std::map<std::string, const char*> kAccepted = {
-        {"STAR_FUT_CODE", "K106OLD00"}, {"STAR_FUT_SP_CODE", "K406OLD00"}, {"EURO_FUT_CODE", "K107OLD00"},
-        {"EURO_FUT_SP_CODE", "K407OLD00"}, {"ELW_CODE", "5OLD"}};
+    const std::map<std::string, const char*> kAccepted = {{"STAR_FUT_CODE", "K106OLD00"},
+                                                          {"STAR_FUT_SP_CODE", "K406OLD00"},
+                                                          {"EURO_FUT_CODE", "K107OLD00"},
+                                                          {"EURO_FUT_SP_CODE", "K407OLD00"},
+                                                          {"ELW_CODE", "5OLD"}};
     uint32_t tick = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.value);
@@ -694,7 +708,8 @@ TEST_F(SpecialKeyTest, IndexCodeWithoutItemMasterFillsOnlyTheIndexSlot) {
     EXPECT_EQ(idx.result, 1);
     EXPECT_EQ(valueOf(idx.item), "K101S3000");
     EXPECT_EQ(idx.item.stamp, 777u) << "the index slot has its own stamp";
-    for (const char* other : {"FCODE", "OCODE", "ALL_OPTCODE", "ITEM_CODE"}) EXPECT_EQ(text(other), "") << other;
+    for (const char* other : {"FCODE", "OCODE", "ALL_OPTCODE", "ITEM_CODE"})
+        EXPECT_EQ(text(other), "") << other;
 }
 
 TEST_F(SpecialKeyTest, IndexCodeGetsItsKOnlyAtEightCharacters) {
@@ -778,7 +793,8 @@ TEST_F(SpecialKeyTest, ReleaseEmptiesOneCustomerSlotAndKeepsItsStamp) {
     // Leading parts of a name (a lone "&" too) and longer names clear nothing.
     for (const char* partial : {"&", "&CTI_", "&CTI_CUST", "&CTI_PASSWORD_X", "&CTI_ACCOUNT "})
         EXPECT_EQ(release(partial), 1) << partial;
-    for (const Key& key : customers) EXPECT_EQ(text(key.name), std::string("v-") + key.name) << key.name;
+    for (const Key& key : customers)
+        EXPECT_EQ(text(key.name), std::string("v-") + key.name) << key.name;
 
     // Each release empties its own slot, not the next one; the stamp stays.
     for (size_t i = 0; i < customers.size(); ++i) {

@@ -139,7 +139,8 @@ TEST_F(SessionKeyTest, AccountKeyAddsAndReadsTheFirstAccount) {
     module->accounts.GetAccountByIndex(0, direct, 128);
     TrellisLinkDataItem empty = look("ACCOUNT", &r, '\0');
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(valueOf(empty), std::string(direct)) << "what the list gives for index 0 of no accounts";
+    EXPECT_EQ(valueOf(empty), std::string(direct))
+        << "what the list gives for index 0 of no accounts";
 
     EXPECT_EQ(store("ACCOUNT", "12345678901"), 0);
     EXPECT_EQ(module->accounts.GetAccountCount(), 1);
@@ -167,16 +168,35 @@ TEST_F(SessionKeyTest, FlagsAreStoredFromDecimalNumbers) {
         // Leading white space (tab to carriage return and blank), one sign,
         // then digits up to the first other character.
         const Step steps[] = {
-            {"2", 1},   {"0", 0},    {"-3", 1},    {"abc", 0},  {" 7x", 1}, {"00", 0},  {"1", 1},
-            {"+1", 1},  {"+0", 0},   {"--1", 0},   {"+-1", 0},  {"0x1", 0}, {"010", 1}, {"000", 0},
-            {"\t1", 1}, {"\r9", 1}, {"\b1", 0},  {"\x0E" "1", 0}, {"x1", 0},
+            {"2", 1},
+            {"0", 0},
+            {"-3", 1},
+            {"abc", 0},
+            {" 7x", 1},
+            {"00", 0},
+            {"1", 1},
+            {"+1", 1},
+            {"+0", 0},
+            {"--1", 0},
+            {"+-1", 0},
+            {"0x1", 0},
+            {"010", 1},
+            {"000", 0},
+            {"\t1", 1},
+            {"\r9", 1},
+            {"\b1", 0},
+            {"\x0E"
+             "1",
+             0},
+            {"x1", 0},
         };
         for (const Step& s : steps) {
             EXPECT_EQ(store(c.name, s.value), 0) << s.value;
             EXPECT_EQ((session().*c.is)(), s.flag) << s.value;
             TrellisLinkDataItem item = look(c.name);
             EXPECT_EQ(valueOf(item), s.flag ? "1" : "0");
-            EXPECT_EQ(std::string(item.value + 1, 127), std::string(127, '\0')) << "the value is cleared first";
+            EXPECT_EQ(std::string(item.value + 1, 127), std::string(127, '\0'))
+                << "the value is cleared first";
         }
     }
 }
@@ -202,11 +222,12 @@ TEST_F(SessionKeyTest, RegisteredPcCharacter) {
         const char* value;
         char stored;
     };
-    const Step steps[] = {{"1", '1'}, {"0", '0'}, {"1", '1'}, {"Y", '0'},  {"11", '1'},
+    const Step steps[] = {{"1", '1'}, {"0", '0'},  {"1", '1'},  {"Y", '0'}, {"11", '1'},
                           {"2", '0'}, {"10", '1'}, {" 1", '0'}, {"01", '0'}};
     for (const Step& s : steps) {
         EXPECT_EQ(store("IS_REGISTERED_PC", s.value), 0) << s.value;
-        EXPECT_EQ(*session().field(layout::kRegisteredPcFlag), static_cast<uint8_t>(s.stored)) << s.value;
+        EXPECT_EQ(*session().field(layout::kRegisteredPcFlag), static_cast<uint8_t>(s.stored))
+            << s.value;
         TrellisLinkDataItem item = look("IS_REGISTERED_PC");
         EXPECT_EQ(item.value[0], s.stored);
         EXPECT_EQ(item.value[1], '\0');

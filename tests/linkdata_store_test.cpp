@@ -17,7 +17,8 @@ class LinkStoreTest : public ModuleTest {
 protected:
     LinkData& store() { return module->linkData; }
 
-    int32_t set(const std::string& key, const std::string& value, int32_t tag = 0, int32_t mode = 0) {
+    int32_t set(const std::string& key, const std::string& value, int32_t tag = 0,
+                int32_t mode = 0) {
         TrellisLinkDataItem item = linkItem(key, value, tag, mode);
         return store().SetLinkDataItem(&item);
     }
@@ -128,7 +129,8 @@ TEST_F(LinkStoreTest, ReleaseRemovesOnlyWithBitZeroOfMode) {
         int32_t mode;
         bool removed;
     };
-    for (const Case& c : {Case{0, false}, Case{2, false}, Case{1, true}, Case{3, true}, Case{-1, true}}) {
+    for (const Case& c :
+         {Case{0, false}, Case{2, false}, Case{1, true}, Case{3, true}, Case{-1, true}}) {
         store().clearAll();
         set("FIRST", "1");
         set("KEY", "v");
@@ -213,7 +215,8 @@ TEST_F(LinkStoreTest, ListingThatDoesNotFitIsCutAndReportsItsFullLength) {
         EXPECT_EQ(r, 22) << c.size;
         EXPECT_EQ(out.substr(0, c.written.size()), c.written) << c.size;
         // Nothing beyond the size: the guard bytes after the filter stay.
-        EXPECT_EQ(out.substr(c.size < 1 ? 1 : c.size), std::string(c.size < 1 ? 15 : 16, '#')) << c.size;
+        EXPECT_EQ(out.substr(c.size < 1 ? 1 : c.size), std::string(c.size < 1 ? 15 : 16, '#'))
+            << c.size;
     }
     // With size 0 not even the first byte is written: the filter stays.
     int32_t r = 0;
@@ -228,12 +231,16 @@ TEST_F(LinkStoreTest, TraceLineShowsEveryStoreWithSecretsMasked) {
     set("&CO_NO", "013", 0, 0);
     set("A_KEY_LONGER_THAN_THIRTY_TWO_CHARS", "v", 0, 0);
     ASSERT_EQ(platform.debugLines.size(), 3u);
-    EXPECT_EQ(platform.debugLines[0], "  SET-LINK-DATA [3,-2]    ITEM_CODE                        005930");
-    EXPECT_EQ(platform.debugLines[1], "  SET-LINK-DATA [0,0]    &CO_NO                           013");
-    EXPECT_EQ(platform.debugLines[2], "  SET-LINK-DATA [0,0]    A_KEY_LONGER_THAN_THIRTY_TWO_CHARS v");
+    EXPECT_EQ(platform.debugLines[0],
+              "  SET-LINK-DATA [3,-2]    ITEM_CODE                        005930");
+    EXPECT_EQ(platform.debugLines[1],
+              "  SET-LINK-DATA [0,0]    &CO_NO                           013");
+    EXPECT_EQ(platform.debugLines[2],
+              "  SET-LINK-DATA [0,0]    A_KEY_LONGER_THAN_THIRTY_TWO_CHARS v");
 
-    for (const char* secret : {"&PASSWORD", "&ORDER_PASSWORD", "&SAVE_PASS", "&CTI_PASSWORD", "&JUMIN_NUM",
-                               "&HASH_PASSWORD", "&ORDER_HASH_PASSWORD", "&CTI_CUST_IDENT"}) {
+    for (const char* secret :
+         {"&PASSWORD", "&ORDER_PASSWORD", "&SAVE_PASS", "&CTI_PASSWORD", "&JUMIN_NUM",
+          "&HASH_PASSWORD", "&ORDER_HASH_PASSWORD", "&CTI_CUST_IDENT"}) {
         platform.debugLines.clear();
         set(secret, "s3cr3t!");
         ASSERT_EQ(platform.debugLines.size(), 1u) << secret;
@@ -247,7 +254,8 @@ TEST_F(LinkStoreTest, TraceLineShowsEveryStoreWithSecretsMasked) {
     EXPECT_EQ(store().SetLinkDataItem(&family), 0);
     EXPECT_EQ(keyOf(family), "&OCODE");
     ASSERT_EQ(platform.debugLines.size(), 1u);
-    EXPECT_EQ(platform.debugLines[0], "  SET-LINK-DATA [0,0]    &ALL_OPTCODE                     201S3250");
+    EXPECT_EQ(platform.debugLines[0],
+              "  SET-LINK-DATA [0,0]    &ALL_OPTCODE                     201S3250");
 
     // A generic key that looks like a secret one is shown as given.
     platform.debugLines.clear();
@@ -344,7 +352,8 @@ struct LinearStore {
         for (const auto& item : items) {
             if (key(item).compare(0, filter.size(), filter) != 0) continue;
             out += std::to_string(static_cast<uint32_t>(item.tag)) + "\r" +
-                   std::to_string(static_cast<uint32_t>(item.mode)) + "\r" + key(item) + "\r" + valueOf(item) + "\r\n";
+                   std::to_string(static_cast<uint32_t>(item.mode)) + "\r" + key(item) + "\r" +
+                   valueOf(item) + "\r\n";
         }
         return out;
     }
@@ -360,8 +369,8 @@ TEST_F(LinkStoreTest, AgreesWithALinearListOverRandomOperations) {
         int storePercent;  // the rest: look-ups, releases and listings
         int ops;
     };
-    const Phase phases[] = {{4, 50, 3000},   {24, 50, 6000}, {300, 85, 6000},
-                            {300, 0, 3000}, {300, 60, 3000}, {300, 15, 6000}, {40, 45, 6000}};
+    const Phase phases[] = {{4, 50, 3000},   {24, 50, 6000},  {300, 85, 6000}, {300, 0, 3000},
+                            {300, 60, 3000}, {300, 15, 6000}, {40, 45, 6000}};
     for (uint32_t seed : {1u, 2u, 3u}) {
         std::mt19937 rng(seed);
         auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
@@ -374,15 +383,18 @@ TEST_F(LinkStoreTest, AgreesWithALinearListOverRandomOperations) {
             // Keys that share prefixes, differ in case, are empty, or fill
             // the whole field without a NUL.
             std::vector<std::string> names{"", "K", "K1", "k1", "K10", std::string(128, 'L')};
-            while (names.size() < phase.keyCount) names.push_back("KEY_" + std::to_string(names.size()));
+            while (names.size() < phase.keyCount)
+                names.push_back("KEY_" + std::to_string(names.size()));
             names.resize(phase.keyCount);
             auto itemFor = [&](const std::string& name) {
                 TrellisLinkDataItem item;
                 // What follows the key's NUL is not part of the key.
-                for (size_t i = 0; i < sizeof item; ++i) reinterpret_cast<char*>(&item)[i] = static_cast<char>(rng());
+                for (size_t i = 0; i < sizeof item; ++i)
+                    reinterpret_cast<char*>(&item)[i] = static_cast<char>(rng());
                 std::memset(item.key, 0, sizeof item.key);
                 std::memcpy(item.key, name.data(), name.size());
-                if (name.size() + 1 < sizeof item.key) item.key[name.size() + 1] = static_cast<char>('a' + pick(26));
+                if (name.size() + 1 < sizeof item.key)
+                    item.key[name.size() + 1] = static_cast<char>('a' + pick(26));
                 return item;
             };
 
@@ -398,23 +410,27 @@ TEST_F(LinkStoreTest, AgreesWithALinearListOverRandomOperations) {
                     const char* v = values[pick(5)];
                     std::memcpy(item.value, v, std::strlen(v));
                     what = "store";
-                    ASSERT_EQ(store().SetLinkDataItem(&item), model.set(item, now)) << what << " " << name;
+                    ASSERT_EQ(store().SetLinkDataItem(&item), model.set(item, now))
+                        << what << " " << name;
                 } else if (kind < phase.storePercent + (100 - phase.storePercent) / 2) {
                     const int32_t modes[] = {0, 2, 2, 1, -1};
                     item.mode = modes[pick(5)];
                     TrellisLinkDataItem expected = item;
                     what = "look-up";
-                    ASSERT_EQ(store().GetLinkDataItem(&item), model.get(expected)) << what << " " << name;
+                    ASSERT_EQ(store().GetLinkDataItem(&item), model.get(expected))
+                        << what << " " << name;
                     ASSERT_EQ(std::memcmp(&item, &expected, sizeof item), 0) << what << " " << name;
                 } else if (kind < 98) {
                     item.mode = static_cast<int32_t>(pick(4));
                     what = "release";
-                    ASSERT_EQ(store().ReleaseLinkDataItem(&item), model.release(item)) << what << " " << name;
+                    ASSERT_EQ(store().ReleaseLinkDataItem(&item), model.release(item))
+                        << what << " " << name;
                 } else {
                     const std::string filter = name.substr(0, pick(3));
                     std::vector<char> buf(64 * 1024, '\0');
                     std::memcpy(buf.data(), filter.data(), filter.size());
-                    const int32_t n = store().GetLinkDataList(buf.data(), static_cast<uint32_t>(buf.size()));
+                    const int32_t n =
+                        store().GetLinkDataList(buf.data(), static_cast<uint32_t>(buf.size()));
                     const std::string expected = model.listing(filter);
                     ASSERT_EQ(n, static_cast<int32_t>(expected.size()));
                     ASSERT_EQ(std::string(buf.data(), expected.size()), expected);
@@ -424,21 +440,26 @@ TEST_F(LinkStoreTest, AgreesWithALinearListOverRandomOperations) {
                 const LinkList& list = store().items();
                 ASSERT_EQ(list.size(), model.items.size()) << what << " " << name;
                 ASSERT_LE(list.slotCount(), 2 * list.size()) << what;
-                if (list.slotCount() > list.size()) sawFreeSlots = true;
-                else if (sawFreeSlots && !list.empty()) sawFreeSlotsGo = true;
+                if (list.slotCount() > list.size())
+                    sawFreeSlots = true;
+                else if (sawFreeSlots && !list.empty())
+                    sawFreeSlotsGo = true;
                 // The whole list, by position and in order, every few steps.
                 if (op % 8 == 0 || op == phase.ops - 1) {
                     size_t i = 0;
                     for (const TrellisLinkDataItem& stored : list) {
-                        ASSERT_EQ(std::memcmp(&stored, &model.items[i], sizeof stored), 0) << "item " << i;
-                        ASSERT_EQ(std::memcmp(&list[i], &model.items[i], sizeof stored), 0) << "position " << i;
+                        ASSERT_EQ(std::memcmp(&stored, &model.items[i], sizeof stored), 0)
+                            << "item " << i;
+                        ASSERT_EQ(std::memcmp(&list[i], &model.items[i], sizeof stored), 0)
+                            << "position " << i;
                         ++i;
                     }
                     ASSERT_EQ(i, model.items.size());
                 }
             }
         }
-        EXPECT_TRUE(sawFreeSlots && sawFreeSlotsGo) << "the run did not exercise free slots and their compaction";
+        EXPECT_TRUE(sawFreeSlots && sawFreeSlotsGo)
+            << "the run did not exercise free slots and their compaction";
     }
 }
 

@@ -19,15 +19,17 @@ TEST(Cp949Helpers, CompareIsByteOrder) {
     };
     const Case cases[] = {
         {"A", "A", 0},
-        {"A", "a", -1},                      // no case folding
+        {"A", "a", -1},  // no case folding
         {"Z", "a", -1},
         {"", "A", -1},
         {"AB", "A", 1},
-        {"\x7F", "\x80", -1},                // bytes compare unsigned
-        {"z", "\xB0\xA1", -1},               // ASCII before Hangul
-        {"\xB0\xA1", "\xB0\xA2", -1},        // Hangul in code order
+        {"\x7F", "\x80", -1},          // bytes compare unsigned
+        {"z", "\xB0\xA1", -1},         // ASCII before Hangul
+        {"\xB0\xA1", "\xB0\xA2", -1},  // Hangul in code order
         {"\xC7\xD1", "\xB1\xDB", 1},
-        {"\xB0\xA1" "A", "\xB0\xA1", 1},
+        {"\xB0\xA1"
+         "A",
+         "\xB0\xA1", 1},
         {nullptr, "", 0},
         {nullptr, "A", -1},
         {"A", nullptr, 1},
@@ -49,14 +51,22 @@ TEST(Cp949Helpers, EqualsIgnoreCaseFoldsSingleByteLettersOnly) {
         {"abc", "ab", false},
         {"", "", true},
         {"@[`{", "@[`{", true},
-        {"@", "`", false},                   // 0x40 and 0x60 are not letters
+        {"@", "`", false},  // 0x40 and 0x60 are not letters
         {"[", "{", false},
-        {"\xB0\x61", "\xB0\x41", false},     // trail bytes that look like letters
+        {"\xB0\x61", "\xB0\x41", false},  // trail bytes that look like letters
         {"\xB0\x41", "\xB0\x61", false},
-        {"\xB0\x61x", "\xB0\x61X", true},    // folding goes on after the character
-        {"\x81\x81" "a", "\x81\x81" "A", true},  // a lead byte as trail byte
-        {"a\xB0", "A\xB0", true},            // lead byte at the end
-        {"\xB0\x31" "a", "\xB0\x31" "A", true},  // 0x31 is no trail: B0 stands alone
+        {"\xB0\x61x", "\xB0\x61X", true},  // folding goes on after the character
+        {"\x81\x81"
+         "a",
+         "\x81\x81"
+         "A",
+         true},                    // a lead byte as trail byte
+        {"a\xB0", "A\xB0", true},  // lead byte at the end
+        {"\xB0\x31"
+         "a",
+         "\xB0\x31"
+         "A",
+         true},  // 0x31 is no trail: B0 stands alone
         {"\xC7\xD1", "\xC7\xD2", false},
         {nullptr, "", true},
         {nullptr, "a", false},
@@ -77,14 +87,14 @@ TEST(Cp949Helpers, ToUpperStepsOverDoubleByteCharacters) {
     };
     const Case cases[] = {
         {"teamviewer.exe", 14, "TEAMVIEWER.EXE"},
-        {"abcd", 2, "ABcd"},                            // only the first n bytes
+        {"abcd", 2, "ABcd"},                                      // only the first n bytes
         {std::string("ab\0cd", 5), 5, std::string("AB\0cd", 5)},  // stops at a NUL
-        {"\xB0\x61x", 3, "\xB0\x61X"},                  // trail byte 'a' kept
+        {"\xB0\x61x", 3, "\xB0\x61X"},                            // trail byte 'a' kept
         {"\xB0\x61\xB0\x7A", 4, "\xB0\x61\xB0\x7A"},
         {"\x81\x81z", 3, "\x81\x81Z"},
-        {"\xB0\x31z", 3, "\xB0\x31Z"},                  // no trail: each byte alone
-        {"a\xB0z", 2, "A\xB0z"},                        // character cut by n: nothing past n
-        {"\xFFz", 2, "\xFFZ"},                          // 0xFF is no lead byte
+        {"\xB0\x31z", 3, "\xB0\x31Z"},  // no trail: each byte alone
+        {"a\xB0z", 2, "A\xB0z"},        // character cut by n: nothing past n
+        {"\xFFz", 2, "\xFFZ"},          // 0xFF is no lead byte
         {"MiXeD 123", 9, "MIXED 123"},
     };
     for (const auto& c : cases) {

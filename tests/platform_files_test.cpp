@@ -43,7 +43,8 @@ uint64_t fileId(const std::string& path) {
 
 // Marks a file read-only (true) or writable again.
 bool setReadOnly(const std::string& path, bool readOnly) {
-    return ::SetFileAttributesA(path.c_str(), readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
+    return ::SetFileAttributesA(path.c_str(),
+                                readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) != 0;
 }
 #else
 uint64_t fileId(const std::string& path) {
@@ -65,7 +66,10 @@ TEST(MapPath, MatchesEachMissingComponentIgnoringCase) {
     dir.write("Run/system/appdata.ini", "");
     dir.write("Run/Twin/a.ini", "");
     dir.write("Run/Twin/A.ini", "");
-    dir.write("Run/\xB0\x61" "Dir/x.ini", "");
+    dir.write(
+        "Run/\xB0\x61"
+        "Dir/x.ini",
+        "");
     const std::string run = dir.at("Run");
     const std::string winRun = "C:" + run;
     struct Case {
@@ -78,15 +82,22 @@ TEST(MapPath, MatchesEachMissingComponentIgnoringCase) {
         {run + "\\USER\\ENVSET.INI", run + "/User/EnvSet.ini"},
         {run + "/User/EnvSet.ini", run + "/User/EnvSet.ini"},
         {winRun + "\\SYSTEM\\AppData.ini", run + "/system/appdata.ini"},  // drive dropped
-        {run + "\\\\user\\\\envset.ini", run + "/User/EnvSet.ini"},      // doubled separators
-        {run + "\\user\\New.ini", run + "/User/New.ini"},                // missing name as written
-        {run + "\\NoDir\\user\\x.ini", run + "/NoDir/user/x.ini"},      // nothing below a missing folder
+        {run + "\\\\user\\\\envset.ini", run + "/User/EnvSet.ini"},       // doubled separators
+        {run + "\\user\\New.ini", run + "/User/New.ini"},                 // missing name as written
+        {run + "\\NoDir\\user\\x.ini",
+         run + "/NoDir/user/x.ini"},  // nothing below a missing folder
         {run + "\\user\\", run + "/User/"},
-        {run + "\\Twin\\a.ini", run + "/Twin/a.ini"},                    // existing spelling first
+        {run + "\\Twin\\a.ini", run + "/Twin/a.ini"},  // existing spelling first
         {run + "\\Twin\\A.ini", run + "/Twin/A.ini"},
-        {run + "\\Twin\\A.INI", run + "/Twin/A.ini"},                    // several matches: byte order
-        {run + "\\\xB0\x61" "DIR\\X.INI", run + "/\xB0\x61" "Dir/x.ini"},
-        {run + "\\\xB0\x41" "dir\\x.ini", run + "/\xB0\x41" "dir/x.ini"},  // trail byte not folded
+        {run + "\\Twin\\A.INI", run + "/Twin/A.ini"},  // several matches: byte order
+        {run + "\\\xB0\x61"
+               "DIR\\X.INI",
+         run + "/\xB0\x61"
+               "Dir/x.ini"},
+        {run + "\\\xB0\x41"
+               "dir\\x.ini",
+         run + "/\xB0\x41"
+               "dir/x.ini"},  // trail byte not folded
     };
     for (const auto& c : cases) EXPECT_EQ(mapPath(c.in), c.expect) << c.in;
 }
@@ -140,7 +151,8 @@ TEST_F(FilesTest, OpenExclusiveOpensOnlyExistingRegularFilesWithoutBlocking) {
     cases.push_back({dir.at("pipe"), false});
     cases.push_back({"/dev/null", false});
 #endif
-    for (const auto& c : cases) EXPECT_EQ(platform.openExclusive(c.path.c_str()) != nullptr, c.opens) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(platform.openExclusive(c.path.c_str()) != nullptr, c.opens) << c.path;
     EXPECT_EQ(platform.openExclusive(nullptr), nullptr);
     setReadOnly(dir.at("ReadOnly.dat"), false);
 }
@@ -160,7 +172,8 @@ TEST_F(FilesTest, OpenExclusiveRefusesAFileHeldByAnotherOpener) {
 #ifdef _WIN32
     // Share mode 0: a file that another opener has open, whatever sharing
     // that opener allows, is refused ...
-    for (DWORD access : {static_cast<DWORD>(GENERIC_READ), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE)}) {
+    for (DWORD access :
+         {static_cast<DWORD>(GENERIC_READ), static_cast<DWORD>(GENERIC_READ | GENERIC_WRITE)}) {
         HANDLE other = ::CreateFileA(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(other, INVALID_HANDLE_VALUE);

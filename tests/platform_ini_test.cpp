@@ -43,8 +43,10 @@ using test::TempDir;
 std::string withEol(const std::string& text, const std::string& eol) {
     std::string out;
     for (char c : text) {
-        if (c == '\n') out += eol;
-        else out += c;
+        if (c == '\n')
+            out += eol;
+        else
+            out += c;
     }
     return out;
 }
@@ -125,38 +127,38 @@ TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
         {"Main", "Name", "Alpha"},
         {"MAIN", "NAME", "Alpha"},
         {"main", "name", "Alpha"},
-        {" Main ", " Name ", "Alpha"},            // names given with spaces
-        {"Main", "quoted", "  padded  "},         // quotes go, the spaces inside stay
-        {"Main", "lone", "\""},                   // one quote is not a pair
+        {" Main ", " Name ", "Alpha"},     // names given with spaces
+        {"Main", "quoted", "  padded  "},  // quotes go, the spaces inside stay
+        {"Main", "lone", "\""},            // one quote is not a pair
         {"Main", "half", "\"abc"},
         {"Main", "mixed", "'abc\""},
-        {"Main", "single", "  padded  "},         // single quotes too
+        {"Main", "single", "  padded  "},  // single quotes too
         {"Main", "emptyQuotes", ""},
-        {"Main", "outside", "in"},                // blanks go first, then the quotes
+        {"Main", "outside", "in"},  // blanks go first, then the quotes
         {"Main", "triple", "'"},
         {"Main", "inner", "a\"b\"c"},
-        {"Main", ";comment", "semicolon"},        // comment-looking keys are keys
+        {"Main", ";comment", "semicolon"},  // comment-looking keys are keys
         {"Main", "#hash", "1"},
-        {"Main", "semi", "v ; stays"},            // no comments after a value
-        {"Main", "ctl", "v"},                     // VT, FF and Ctrl-Z count as blanks
-        {"Main", "dup", "first"},                 // first of duplicate keys
-        {"Main", "empty", ""},                    // present but empty: not the default
+        {"Main", "semi", "v ; stays"},  // no comments after a value
+        {"Main", "ctl", "v"},           // VT, FF and Ctrl-Z count as blanks
+        {"Main", "dup", "first"},       // first of duplicate keys
+        {"Main", "empty", ""},          // present but empty: not the default
         {"Main", "eq", "a=b"},
         {"Main", "spaced key", "v"},
         {"Main", "\xB0\x61", "lower trail"},
-        {"Main", "\xB0\x41", "<def>"},            // trail byte never folded
+        {"Main", "\xB0\x41", "<def>"},  // trail byte never folded
         {"Main", "no equals sign", "<def>"},
-        {"Main", "Extra", "<def>"},               // only the first matching section
+        {"Main", "Extra", "<def>"},  // only the first matching section
         {"Main", "orphan", "<def>"},
-        {"\xB0\x61SEC", "K", "dbcs a"},           // ASCII after the double-byte char folds
+        {"\xB0\x61SEC", "K", "dbcs a"},  // ASCII after the double-byte char folds
         {"\xB0\x41sec", "k", "dbcs A"},
         {"Other", "Name", "Beta"},
-        {"Other", "k", "in Other"},               // "[Open" without ']' is no header
+        {"Other", "k", "in Other"},  // "[Open" without ']' is no header
         {"Open", "k", "<def>"},
-        {"B]z", "k", "bz"},                       // a header ends at the last ']'
+        {"B]z", "k", "bz"},  // a header ends at the last ']'
         {"B", "k", "<def>"},
-        {"", "k", "empty name"},                  // "" is the "[]" section ...
-        {"", "orphan", "<def>"},                  // ... not the lines before the first
+        {"", "k", "empty name"},  // "" is the "[]" section ...
+        {"", "orphan", "<def>"},  // ... not the lines before the first
         {"Missing", "Name", "<def>"},
         {"Main", "Missing", "<def>"},
     };
@@ -182,16 +184,25 @@ TEST_F(IniTest, ReadCopiesAtMostSizeMinusOneBytes) {
         std::string expect;
     };
     const Case cases[] = {
-        {"k", "", 10, "Alpha"},   {"k", "", 6, "Alpha"},   {"k", "", 5, "Alph"},
-        {"k", "", 2, "A"},        {"k", "", 1, ""},        {"none", "dflt  ", 10, "dflt"},
-        {"none", "dflt", 3, "df"}, {"none", nullptr, 10, ""},
+        {"k", "", 10, "Alpha"},
+        {"k", "", 6, "Alpha"},
+        {"k", "", 5, "Alph"},
+        {"k", "", 2, "A"},
+        {"k", "", 1, ""},
+        {"none", "dflt  ", 10, "dflt"},
+        {"none", "dflt", 3, "df"},
+        {"none", nullptr, 10, ""},
         // A quoted value is cut after its quotes are gone.
-        {"q", "", 6, "Alpha"},    {"q", "", 5, "Alph"},    {"q", "", 2, "A"},
+        {"q", "", 6, "Alpha"},
+        {"q", "", 5, "Alph"},
+        {"q", "", 2, "A"},
         // So is a quoted default, after its trailing spaces.
-        {"none", "'dflt'  ", 10, "dflt"}, {"none", "\"dflt\"", 5, "dflt"},
+        {"none", "'dflt'  ", 10, "dflt"},
+        {"none", "\"dflt\"", 5, "dflt"},
         {"none", "\"dflt", 10, "\"dflt"},
         // The cut counts bytes, even through a double-byte character.
-        {"h", "", 4, "\xC7\xD1\xB1"}, {"h", "", 3, "\xC7\xD1"},
+        {"h", "", 4, "\xC7\xD1\xB1"},
+        {"h", "", 3, "\xC7\xD1"},
     };
     for (const auto& c : cases) {
         char buf[16];
@@ -225,7 +236,7 @@ TEST_F(IniTest, ListsSectionAndKeyNamesAsDoubleNulTerminatedLists) {
     };
     const Cut cuts[] = {
         {"A", 4, 2, std::string("x\0\0\0X", 5)},
-        {"A", 5, 3, std::string("x\0y\0\0X", 6)},   // "x\0y\0" and its NUL: exactly 5
+        {"A", 5, 3, std::string("x\0y\0\0X", 6)},  // "x\0y\0" and its NUL: exactly 5
         {"A", 6, 4, std::string("x\0y\0\0XX", 7)},
         {"A", 2, 0, std::string("\0\0X", 3)},
         {"A", 1, 0, std::string("\0X", 2)},
@@ -238,14 +249,13 @@ TEST_F(IniTest, ListsSectionAndKeyNamesAsDoubleNulTerminatedLists) {
         std::memset(buf, 'X', sizeof buf);
         n = platform.iniGetString(c.section, nullptr, "", buf, c.size, file().c_str());
         EXPECT_EQ(n, c.count) << (c.section ? c.section : "(sections)") << " size " << c.size;
-        EXPECT_EQ(std::string(buf, c.size + 1), c.bytes) << (c.section ? c.section : "(sections)")
-                                                        << " size " << c.size;
+        EXPECT_EQ(std::string(buf, c.size + 1), c.bytes)
+            << (c.section ? c.section : "(sections)") << " size " << c.size;
     }
 }
 
 TEST_F(IniTest, ListsLeaveOutWhatIsNoName) {
-    dir.write("Env.ini",
-              "orphan=1\n[]\ne=1\n[ ]\n[S]\nx=1\nalone\n;comment=1\n #hash=2\n[T]\n");
+    dir.write("Env.ini", "orphan=1\n[]\ne=1\n[ ]\n[S]\nx=1\nalone\n;comment=1\n #hash=2\n[T]\n");
     char buf[64];
     // Empty section names would end the list early; keys without '=' and
     // comment lines are no keys.
@@ -260,7 +270,8 @@ TEST_F(IniTest, ListsLeaveOutWhatIsNoName) {
     n = platform.iniGetString("Missing", nullptr, "dflt", buf, sizeof buf, file().c_str());
     EXPECT_EQ(std::string(buf, n + 1), std::string("dflt\0", 5));
     std::memset(buf, 'X', sizeof buf);
-    n = platform.iniGetString(nullptr, nullptr, "dflt", buf, sizeof buf, file("Missing.ini").c_str());
+    n = platform.iniGetString(nullptr, nullptr, "dflt", buf, sizeof buf,
+                              file("Missing.ini").c_str());
     EXPECT_EQ(std::string(buf, n + 2), std::string("\0X", 2));
 }
 
@@ -270,21 +281,39 @@ TEST_F(IniTest, GetIntReadsSignBasePrefixAndLeadingDigits) {
         int32_t expect;
     };
     const Case cases[] = {
-        {"42", 42},      {"42A9", 42},         {"B4", 0},
-        {"-7", -7},      {"+5", 5},            {" 12 ", 12},
-        {"\"15\"", 15},  {"'16'", 16},         {"' 17'", 17},
-        {"''", -99},     {"-", 0},             {"", -99},
-        {"+-5", 0},      {"- 5", 0},           {"3.9", 3},
-        {nullptr, -99},  {"99999999999", 1215752191},  // wraps at 32 bits
-        {"2147483648", INT32_MIN},             {"-2147483649", INT32_MAX},
+        {"42", 42},
+        {"42A9", 42},
+        {"B4", 0},
+        {"-7", -7},
+        {"+5", 5},
+        {" 12 ", 12},
+        {"\"15\"", 15},
+        {"'16'", 16},
+        {"' 17'", 17},
+        {"''", -99},
+        {"-", 0},
+        {"", -99},
+        {"+-5", 0},
+        {"- 5", 0},
+        {"3.9", 3},
+        {nullptr, -99},
+        {"99999999999", 1215752191},  // wraps at 32 bits
+        {"2147483648", INT32_MIN},
+        {"-2147483649", INT32_MAX},
         {"4294967297", 1},
         // Base prefixes, as the system's conversion reads them.
-        {"0x10", 16},    {"0X1f", 31},         {"-0x10", -16},
-        {"0b101", 5},    {"0o17", 15},         {"0B1", 0},
-        {"0O7", 0},      {"0x", 0},            {"0xG", 0},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"-0x10", -16},
+        {"0b101", 5},
+        {"0o17", 15},
+        {"0B1", 0},
+        {"0O7", 0},
+        {"0x", 0},
+        {"0xG", 0},
         // Only the first 29 bytes count.
-        {"0000000000000000000000000123", 123},   // 28 bytes
-        {"0000000000000000000000000001234", 12},   // 31 bytes
+        {"0000000000000000000000000123", 123},    // 28 bytes
+        {"0000000000000000000000000001234", 12},  // 31 bytes
     };
     for (const auto& c : cases) {
         std::string text = "[S]\r\n";
@@ -430,8 +459,9 @@ TEST_F(IniTest, WriteThroughASymbolicLinkChangesTheFileItLeadsTo) {
 #else
 // The identity of the file at path (volume and file index), or 0.
 uint64_t fileIndex(const std::string& path) {
-    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool ok = ::GetFileInformationByHandle(h, &info) != 0;
@@ -443,16 +473,19 @@ uint64_t fileIndex(const std::string& path) {
 
 TEST_F(IniTest, WriteReplacesTheFileKeepingItsAttributesAndLeavesNoTemporaryFile) {
     dir.write("Env.ini", "[S]\r\nk=v\r\n");
-    ASSERT_TRUE(::SetFileAttributesA(file().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(
+        ::SetFileAttributesA(file().c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     // A new file takes the old one's place: a reader sees one or the other.
     const uint64_t before = fileIndex(file());
     ASSERT_NE(before, 0u);
     ASSERT_TRUE(platform.iniWriteString("S", "k", "first", file().c_str()));
     EXPECT_NE(fileIndex(file()), before);
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(platform.iniWriteString("S", "k", std::to_string(i).c_str(), file().c_str())) << i;
-    EXPECT_EQ(::GetFileAttributesA(file().c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
-              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+        ASSERT_TRUE(platform.iniWriteString("S", "k", std::to_string(i).c_str(), file().c_str()))
+            << i;
+    EXPECT_EQ(
+        ::GetFileAttributesA(file().c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+        static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
     EXPECT_EQ(get("S", "k", file()), "19");
 }
@@ -509,7 +542,8 @@ std::string fixtureProgram(const char* built) {
 #ifdef _WIN32
     NativePlatform platform;
     const std::string self = platform.modulePath();
-    return self.substr(0, self.find_last_of("\\/") + 1) + std::filesystem::path(built).filename().string();
+    return self.substr(0, self.find_last_of("\\/") + 1) +
+           std::filesystem::path(built).filename().string();
 #else
     return built;
 #endif
@@ -525,9 +559,9 @@ TEST_F(IniTest, TwoProcessesWritingOneFileBothKeepTheirKeys) {
 
     std::vector<int64_t> writers;
     for (int w = 0; w < 2; ++w) {
-        int64_t h = platform.startProcess(
-            writerProgram(),
-            {path, std::to_string(w), std::to_string(kWrites), results.at("writer" + std::to_string(w))});
+        int64_t h = platform.startProcess(writerProgram(),
+                                          {path, std::to_string(w), std::to_string(kWrites),
+                                           results.at("writer" + std::to_string(w))});
         ASSERT_GT(h, 0) << writerProgram();
         writers.push_back(h);
     }
@@ -571,7 +605,8 @@ TEST_F(IniTest, TwoProcessesSavingDifferentSectionsLoseNothing) {
     const int64_t saver = platform.startProcess(fixtureProgram(TRELLIS_PLATFORM_INI_SAVER),
                                                 {path, results.at("ready"), "1"});
     ASSERT_GT(saver, 0);
-    const int64_t writer = platform.startProcess(writerProgram(), {path, "0", std::to_string(kWrites), results.at("w")});
+    const int64_t writer = platform.startProcess(
+        writerProgram(), {path, "0", std::to_string(kWrites), results.at("w")});
     ASSERT_GT(writer, 0);
     const bool wrote = platform.waitProcess(writer, 120000);
     terminate(saver);
@@ -586,9 +621,12 @@ TEST_F(IniTest, TwoProcessesSavingDifferentSectionsLoseNothing) {
     const int32_t n = platform.iniGetInt("Save", "COUNT", -1, path.c_str());
     EXPECT_GE(n, 1);
     for (int k = 0; k < 10; ++k)
-        EXPECT_EQ(platform.iniGetInt("Save", ("k" + std::to_string(k)).c_str(), -1, path.c_str()), n) << k;
+        EXPECT_EQ(platform.iniGetInt("Save", ("k" + std::to_string(k)).c_str(), -1, path.c_str()),
+                  n)
+            << k;
     EXPECT_EQ(platform.iniGetInt("Fixed", "sentinel", 0, path.c_str()), 1);
-    platform.iniWriteString("Fixed", "after", "1", path.c_str());  // clears what the killed saver left
+    platform.iniWriteString("Fixed", "after", "1",
+                            path.c_str());  // clears what the killed saver left
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Shared.ini"});
 }
 
@@ -604,8 +642,10 @@ TEST_F(IniTest, AWriteThatCannotBeFinishedLeavesTheOldFileWhole) {
     small.rlim_cur = 100;
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool one = platform.iniWriteString("S", "more", std::string(80, 'w').c_str(), file().c_str());
-    const bool all = platform.iniWriteAll({{"S", "k", "short"}, {"T", "x", std::string(80, 'x')}}, file().c_str());
+    const bool one =
+        platform.iniWriteString("S", "more", std::string(80, 'w').c_str(), file().c_str());
+    const bool all = platform.iniWriteAll({{"S", "k", "short"}, {"T", "x", std::string(80, 'x')}},
+                                          file().c_str());
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(one);
@@ -632,19 +672,22 @@ TEST_F(IniTest, ChangesWrittenTogetherGiveTheBytesOfOneWriteAfterAnother) {
     };
     const Case cases[] = {
         {"section rewritten whole",
-         "; head\r\n[A]\r\nx=1\r\n[ACCOUNT_LIST]\r\n00=old\r\n05=stale\r\nCOUNT=6\r\n[B]\r\ny=2\r\n", history},
-        {"LF file", "[A]\nx=1\n[ACCOUNT_LIST]\n00=old\n[B]\ny=2\n", history},
-        {"duplicate sections: the second takes the keys", "[ACCOUNT_LIST]\n00=a\n[X]\n[account_list]\n01=b\n",
+         "; head\r\n[A]\r\nx=1\r\n[ACCOUNT_LIST]\r\n00=old\r\n05=stale\r\nCOUNT=6\r\n[B]\r\ny=2\r\n",
          history},
+        {"LF file", "[A]\nx=1\n[ACCOUNT_LIST]\n00=old\n[B]\ny=2\n", history},
+        {"duplicate sections: the second takes the keys",
+         "[ACCOUNT_LIST]\n00=a\n[X]\n[account_list]\n01=b\n", history},
         {"missing file", nullptr, history},
         {"empty file", "", history},
         {"emptied, then written as a new file", "[ACCOUNT_LIST]\n00=a\n", history},
         {"written, then the section removed", "[A]\nx=1\n", {{"B", "k", "v"}, {"B", none, none}}},
         {"a new file written and emptied", nullptr, {{"B", "k", "v"}, {"b", none, none}}},
         {"removals from a missing file", nullptr, {{"A", "k", none}, {"A", none, none}}},
-        {"key removed and written again", "[A]\r\nk=1\r\nm=2\r\n",
+        {"key removed and written again",
+         "[A]\r\nk=1\r\nm=2\r\n",
          {{"A", "k", none}, {"A", "K", "3"}, {"a", " m ", "4"}}},
-        {"two keys of one section", "[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\nKeep=me\r\n",
+        {"two keys of one section",
+         "[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\nKeep=me\r\n",
          {{"ACCOUNTINFO", "SaveAccountHistory", "0"}, {"ACCOUNTINFO", "AccountNotation", "3"}}},
         {"nothing changes", "[A]\r\nk=1\r\n", {{"A", "k", "1"}}},
         {"old Mac line ends", "[A]\rk=1\r", {{"A", "k", "2"}, {"C", "n", "v\r\nx"}}},
@@ -654,8 +697,9 @@ TEST_F(IniTest, ChangesWrittenTogetherGiveTheBytesOfOneWriteAfterAnother) {
             if (c.before != nullptr) dir.write(rel, c.before);
         EXPECT_TRUE(platform.iniWriteAll(c.changes, file("together.ini").c_str())) << c.name;
         for (const auto& change : c.changes)
-            platform.iniWriteString(change.section.c_str(), change.key ? change.key->c_str() : nullptr,
-                                    change.value ? change.value->c_str() : nullptr, file("apart.ini").c_str());
+            platform.iniWriteString(
+                change.section.c_str(), change.key ? change.key->c_str() : nullptr,
+                change.value ? change.value->c_str() : nullptr, file("apart.ini").c_str());
         EXPECT_EQ(dir.exists("together.ini"), dir.exists("apart.ini")) << c.name;
         EXPECT_EQ(dir.read("together.ini"), dir.read("apart.ini")) << c.name;
         EXPECT_EQ(dir.list().size(), dir.exists("apart.ini") ? 2u : 0u) << c.name;
@@ -668,7 +712,8 @@ TEST_F(IniTest, ChangesWrittenTogetherAreRefusedTogether) {
     dir.write("Env.ini", "[S]\r\nk=v\r\n");
     const std::optional<std::string> none;
     EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "new"}, {"S", "bad\nkey", "v"}}, file().c_str()));
-    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "new"}, {"T\r\n[U]", none, none}}, file().c_str()));
+    EXPECT_FALSE(
+        platform.iniWriteAll({{"S", "k", "new"}, {"T\r\n[U]", none, none}}, file().c_str()));
     EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "new"}}, nullptr));
     EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=v\r\n");
     // No change at all writes nothing, not even a new file.
@@ -679,9 +724,10 @@ TEST_F(IniTest, ChangesWrittenTogetherAreRefusedTogether) {
 // Look-ups through the hash tables of a kept file answer as the line by line
 // search does, for every name of the sample in several spellings.
 TEST_F(IniTest, IndexedLookUpsAnswerAsTheLineByLineSearch) {
-    const std::vector<std::string> spellings = {"", " ", "main", "MAIN", " Main ", "\xB0\x61", "\xB0\x41",
-                                                "\xB0\x61SEC", "\xB0\x41sec", "\xB0", "[Open", "B]z", "Missing",
-                                                "dup", "DUP", "k", "K"};
+    const std::vector<std::string> spellings = {
+        "",         " ",           "main",        "MAIN", " Main ", "\xB0\x61",
+        "\xB0\x41", "\xB0\x61SEC", "\xB0\x41sec", "\xB0", "[Open",  "B]z",
+        "Missing",  "dup",         "DUP",         "k",    "K"};
     for (const char* eol : {"\n", "\r\n"}) {
         const std::string text = withEol(kSample, eol);
         const ini::Document indexed(text, true), linear(text, false);
@@ -698,7 +744,8 @@ TEST_F(IniTest, IndexedLookUpsAnswerAsTheLineByLineSearch) {
         names.erase(std::unique(names.begin(), names.end()), names.end());
         for (const auto& section : names)
             for (const auto& key : names)
-                EXPECT_EQ(indexed.lookup(section.c_str(), key.c_str()), linear.lookup(section.c_str(), key.c_str()))
+                EXPECT_EQ(indexed.lookup(section.c_str(), key.c_str()),
+                          linear.lookup(section.c_str(), key.c_str()))
                     << "[" << section << "] " << key;
     }
 }
@@ -712,14 +759,16 @@ TEST_F(IniTest, AFileReadOnceAnswersAsReadsOfTheFileThen) {
         const char* section;
         const char* key;
     };
-    for (const Case& c : {Case{"S", "k"}, Case{"s", "Q"}, Case{"S", "none"}, Case{"T", "k"}, Case{"S", nullptr},
-                          Case{"T", nullptr}, Case{nullptr, nullptr}}) {
+    for (const Case& c : {Case{"S", "k"}, Case{"s", "Q"}, Case{"S", "none"}, Case{"T", "k"},
+                          Case{"S", nullptr}, Case{"T", nullptr}, Case{nullptr, nullptr}}) {
         char mine[64], direct[64];
         const uint32_t n = read->getString(c.section, c.key, "d", mine, sizeof mine);
-        EXPECT_EQ(n, platform.iniGetString(c.section, c.key, "d", direct, sizeof direct, file().c_str()));
+        EXPECT_EQ(
+            n, platform.iniGetString(c.section, c.key, "d", direct, sizeof direct, file().c_str()));
         EXPECT_EQ(std::string(mine, n + 1), std::string(direct, n + 1));
         EXPECT_EQ(missing->getString(c.section, c.key, "d", mine, sizeof mine),
-                  platform.iniGetString(c.section, c.key, "d", direct, sizeof direct, file("Missing.ini").c_str()));
+                  platform.iniGetString(c.section, c.key, "d", direct, sizeof direct,
+                                        file("Missing.ini").c_str()));
     }
     EXPECT_EQ(read->getInt("S", "n", 5), 42);
     EXPECT_EQ(read->getInt("S", "none", 5), 5);
@@ -773,13 +822,14 @@ TEST_F(IniTest, AQuietFileIsParsedOnceAndReadAgainAfterEveryChange) {
         std::string expect;
     };
     const Change changes[] = {
-        {"written through this platform", [&] { counting.iniWriteString("S", "k", "own", file().c_str()); },
-         "own"},
+        {"written through this platform",
+         [&] { counting.iniWriteString("S", "k", "own", file().c_str()); }, "own"},
         {"written in place by another process, same size",
          [&] {
              makeQuiet(file());
              EXPECT_EQ(read(file()), "own");
-             const int64_t writer = counting.startProcess(writerProgram(), {"overwrite", file(), "[S]\r\nk=ano"});
+             const int64_t writer =
+                 counting.startProcess(writerProgram(), {"overwrite", file(), "[S]\r\nk=ano"});
              ASSERT_GT(writer, 0);
              ASSERT_TRUE(counting.waitProcess(writer, 20000));
              ASSERT_EQ(dir.read("Env.ini"), "[S]\r\nk=ano\r\n");
@@ -791,7 +841,8 @@ TEST_F(IniTest, AQuietFileIsParsedOnceAndReadAgainAfterEveryChange) {
              makeQuiet(file(), std::chrono::minutes(30));
          },
          "two"},
-        {"replaced by another writer", [&] { other.iniWriteString("S", "k", "six", file().c_str()); }, "six"},
+        {"replaced by another writer",
+         [&] { other.iniWriteString("S", "k", "six", file().c_str()); }, "six"},
         {"replaced by a quiet file of the same size",
          [&] {
              dir.write("Next.ini", "[S]\r\nk=ten\r\n");
@@ -879,10 +930,15 @@ TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
     dir.write("Env.ini", "[S]\r\nk=v\r\n");
     const std::vector<std::string> dead = {"Env.ini.4242.0123abcd.tmp", "Env.ini.1.ffffffff.tmp"};
     const std::string live = "Env.ini.77.89abcdef.tmp";
-    const std::vector<std::string> others = {
-        "Env.ini.tmp",           "Env.ini.12.0123abc.tmp",  "Env.ini.12.0123ABCD.tmp",
-        "Env.ini.x.0123abcd.tmp", "Env.ini.12.0123abcd.tmp.bak", "Other.ini.12.0123abcd.tmp",
-        "env.ini.12.0123abcd.tmp", "Env.ini.5.12.0123abcd.tmp", "Env.ini.12345678901.0123abcd.tmp"};
+    const std::vector<std::string> others = {"Env.ini.tmp",
+                                             "Env.ini.12.0123abc.tmp",
+                                             "Env.ini.12.0123ABCD.tmp",
+                                             "Env.ini.x.0123abcd.tmp",
+                                             "Env.ini.12.0123abcd.tmp.bak",
+                                             "Other.ini.12.0123abcd.tmp",
+                                             "env.ini.12.0123abcd.tmp",
+                                             "Env.ini.5.12.0123abcd.tmp",
+                                             "Env.ini.12345678901.0123abcd.tmp"};
     for (const auto& n : dead) dir.write(n, "[S]\r\nk=half");
     for (const auto& n : others) dir.write(n, "kept");
     dir.write(live, "[S]\r\nk=being written");
@@ -912,7 +968,8 @@ void terminate(int64_t pid) { ::kill(static_cast<pid_t>(pid), SIGKILL); }
 std::string processTag(HANDLE process) {
     FILETIME created{}, exited, kernel, user;
     ::GetProcessTimes(process, &created, &exited, &kernel, &user);
-    const uint64_t t = (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    const uint64_t t =
+        (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     uint32_t hash = 2166136261u;
     for (int i = 0; i < 8; ++i) hash = (hash ^ static_cast<uint8_t>(t >> (8 * i))) * 16777619u;
     char tag[9];
@@ -937,13 +994,18 @@ TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
     const std::string tag = processTag(process);
     const std::string other = tag == "00000000" ? "00000001" : "00000000";
 
-    auto temp = [](int64_t pid, const std::string& t) { return "Env.ini." + std::to_string(pid) + "." + t + ".tmp"; };
+    auto temp = [](int64_t pid, const std::string& t) {
+        return "Env.ini." + std::to_string(pid) + "." + t + ".tmp";
+    };
     const std::vector<std::string> dead = {temp(ended, tag), temp(running, other),
                                            temp(::GetCurrentProcessId(), "0123abcd"),
                                            "ENV.INI." + std::to_string(ended) + ".0123ABCD.TMP"};
     const std::string live = temp(running, tag);
-    const std::vector<std::string> others = {"Env.ini.tmp", "Env.ini.12.0123abc.tmp", "Env.ini.x.0123abcd.tmp",
-                                             "Env.ini.12.0123abcd.tmp.bak", "Other.ini.12.0123abcd.tmp",
+    const std::vector<std::string> others = {"Env.ini.tmp",
+                                             "Env.ini.12.0123abc.tmp",
+                                             "Env.ini.x.0123abcd.tmp",
+                                             "Env.ini.12.0123abcd.tmp.bak",
+                                             "Other.ini.12.0123abcd.tmp",
                                              "Env.ini.5.12.0123abcd.tmp"};
     for (const auto& n : dead) dir.write(n, "[S]\r\nk=half");
     for (const auto& n : others) dir.write(n, "kept");
@@ -1012,17 +1074,19 @@ TEST_F(IniTest, AWriterKilledAtAnyMomentLeavesTheFileWholeAndTheNextWriteClearsU
         ASSERT_EQ(dir.read("Env.ini"), whole) << "kill " << kill;
         if (dir.list().size() > 1) ++leftBehind;
 
-        ASSERT_TRUE(platform.iniWriteString("Fixed", "after", std::to_string(kill).c_str(), path.c_str()));
+        ASSERT_TRUE(
+            platform.iniWriteString("Fixed", "after", std::to_string(kill).c_str(), path.c_str()));
         fixed = "[Fixed]\r\nsentinel=1\r\nafter=" + std::to_string(kill) + "\r\n";
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"}) << "kill " << kill;
     }
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - begun)
+                        .count();
     RecordProperty("kills", kKills);
     RecordProperty("kills_that_left_a_temporary_file", leftBehind);
     RecordProperty("milliseconds", static_cast<int>(ms));
-    std::printf("%d kills in %lld ms, %d of them left a temporary file\n", kKills, static_cast<long long>(ms),
-                leftBehind);
+    std::printf("%d kills in %lld ms, %d of them left a temporary file\n", kKills,
+                static_cast<long long>(ms), leftBehind);
 }
 
 #ifdef _WIN32
@@ -1077,12 +1141,24 @@ std::vector<OracleSample> oracleSamples() {
          "inner=a\"b\"c\n"
          "twice=\"a\"b\"\n"
          "triple='''\n",
-         {{"Q", "single", kDef, true}, {"Q", "double", kDef, true}, {"Q", "mixed1", kDef, true},
-          {"Q", "mixed2", kDef, true}, {"Q", "open1", kDef},  {"Q", "open2", kDef},
-          {"Q", "close1", kDef}, {"Q", "close2", kDef}, {"Q", "empty1", kDef, true},
-          {"Q", "empty2", kDef, true}, {"Q", "lone1", kDef},  {"Q", "lone2", kDef},
-          {"Q", "padded", kDef, true}, {"Q", "outside", kDef, true}, {"Q", "inner", kDef},
-          {"Q", "twice", kDef, true},  {"Q", "triple", kDef, true}, {"Q", nullptr, kDef}}},
+         {{"Q", "single", kDef, true},
+          {"Q", "double", kDef, true},
+          {"Q", "mixed1", kDef, true},
+          {"Q", "mixed2", kDef, true},
+          {"Q", "open1", kDef},
+          {"Q", "open2", kDef},
+          {"Q", "close1", kDef},
+          {"Q", "close2", kDef},
+          {"Q", "empty1", kDef, true},
+          {"Q", "empty2", kDef, true},
+          {"Q", "lone1", kDef},
+          {"Q", "lone2", kDef},
+          {"Q", "padded", kDef, true},
+          {"Q", "outside", kDef, true},
+          {"Q", "inner", kDef},
+          {"Q", "twice", kDef, true},
+          {"Q", "triple", kDef, true},
+          {"Q", nullptr, kDef}}},
         {"blanks",
          "[ Sec ]\n"
          " key1 = v1 \n"
@@ -1099,12 +1175,24 @@ std::vector<OracleSample> oracleSamples() {
          "k=bz\n"
          "[C]tail\n"
          "k=ctail\n",
-         {{"Sec", "key1", kDef},   {" Sec ", "KEY1", kDef}, {"Sec", "key2", kDef},
-          {"Sec", "key 3", kDef},  {"Sec", "key  3", kDef}, {"Sec", "key4", kDef},
-          {"Tab", "k", kDef},      {"Lead", "k", kDef},     {"Open", "k", kDef},
-          {"[Open", "k", kDef},    {"B", "k", kDef},        {"B]z", "k", kDef},
-          {"C", "k", kDef},        {"Lead", "[Open", kDef}, {nullptr, nullptr, kDef},
-          {"Sec", nullptr, kDef},  {"Lead", nullptr, kDef}, {"B]z", nullptr, kDef},
+         {{"Sec", "key1", kDef},
+          {" Sec ", "KEY1", kDef},
+          {"Sec", "key2", kDef},
+          {"Sec", "key 3", kDef},
+          {"Sec", "key  3", kDef},
+          {"Sec", "key4", kDef},
+          {"Tab", "k", kDef},
+          {"Lead", "k", kDef},
+          {"Open", "k", kDef},
+          {"[Open", "k", kDef},
+          {"B", "k", kDef},
+          {"B]z", "k", kDef},
+          {"C", "k", kDef},
+          {"Lead", "[Open", kDef},
+          {nullptr, nullptr, kDef},
+          {"Sec", nullptr, kDef},
+          {"Lead", nullptr, kDef},
+          {"B]z", nullptr, kDef},
           {"C", nullptr, kDef}}},
         {"comments",
          ";key=top\n"
@@ -1115,8 +1203,13 @@ std::vector<OracleSample> oracleSamples() {
          " ;k2=v\n"
          "[;S]\n"
          "k=x\n",
-         {{"C", ";key", kDef}, {"C", "#key", kDef}, {"C", "key", kDef}, {"C", ";k2", kDef},
-          {";S", "k", kDef},   {"C", nullptr, kDef},  {nullptr, nullptr, kDef}}},
+         {{"C", ";key", kDef},
+          {"C", "#key", kDef},
+          {"C", "key", kDef},
+          {"C", ";k2", kDef},
+          {";S", "k", kDef},
+          {"C", nullptr, kDef},
+          {nullptr, nullptr, kDef}}},
         {"duplicates",
          "[D]\n"
          "a=1\n"
@@ -1127,10 +1220,18 @@ std::vector<OracleSample> oracleSamples() {
          "[E]\n"
          "[D]\n"
          "c=5\n",
-         {{"D", "a", kDef}, {"d", "b", kDef}, {"D", "c", kDef}, {"E", "a", kDef},
-          {"D", nullptr, kDef}, {"E", nullptr, kDef}, {nullptr, nullptr, kDef}}},
-        {"no final line break", "[M]\nfirst=1\nlast=end", {{"M", "last", kDef}, {"M", nullptr, kDef}}},
-        {"no final line break after a section", "[M]\nk=v\n[N]",
+         {{"D", "a", kDef},
+          {"d", "b", kDef},
+          {"D", "c", kDef},
+          {"E", "a", kDef},
+          {"D", nullptr, kDef},
+          {"E", nullptr, kDef},
+          {nullptr, nullptr, kDef}}},
+        {"no final line break",
+         "[M]\nfirst=1\nlast=end",
+         {{"M", "last", kDef}, {"M", nullptr, kDef}}},
+        {"no final line break after a section",
+         "[M]\nk=v\n[N]",
          {{"N", "k", kDef}, {nullptr, nullptr, kDef}}},
         {"empty values and keys without '='",
          "[E]\n"
@@ -1140,15 +1241,28 @@ std::vector<OracleSample> oracleSamples() {
          "  spaced alone  \n"
          "=nokey\n"
          "after=1\n",
-         {{"E", "empty", kDef},   {"E", "empty", ""},     {"E", "empty", nullptr},
-          {"E", "blank", kDef},   {"E", "alone", kDef},   {"E", "spaced alone", kDef},
-          {"E", "after", kDef},   {"E", nullptr, kDef}}},
+         {{"E", "empty", kDef},
+          {"E", "empty", ""},
+          {"E", "empty", nullptr},
+          {"E", "blank", kDef},
+          {"E", "alone", kDef},
+          {"E", "spaced alone", kDef},
+          {"E", "after", kDef},
+          {"E", nullptr, kDef}}},
         {"defaults",
          "[S]\nk=v\n[Empty]\n",
-         {{"S", "none", "dflt   "}, {"S", "none", "  lead"}, {"S", "none", "a b  "},
-          {"S", "none", "tab\t"},   {"S", "none", nullptr},  {"S", "none", ""},
-          {"S", "none", "'q'", true}, {"S", "none", "\"q\"", true},  {"X", "k", "other"},
-          {"Empty", nullptr, "dflt"}, {"X", nullptr, "dflt"}, {"X", nullptr, nullptr}}},
+         {{"S", "none", "dflt   "},
+          {"S", "none", "  lead"},
+          {"S", "none", "a b  "},
+          {"S", "none", "tab\t"},
+          {"S", "none", nullptr},
+          {"S", "none", ""},
+          {"S", "none", "'q'", true},
+          {"S", "none", "\"q\"", true},
+          {"X", "k", "other"},
+          {"Empty", nullptr, "dflt"},
+          {"X", nullptr, "dflt"},
+          {"X", nullptr, nullptr}}},
         {"long values",
          "[L]\nten=abcdefghij\nquoted=\"abcdefghij\"\nlong=" + std::string(300, 'x') + "\n",
          {{"L", "ten", kDef}, {"L", "quoted", kDef, true}, {"L", "long", kDef}}},
@@ -1180,13 +1294,15 @@ std::vector<OracleSample> oracleSamples() {
          "x=0x\n"
          "cut=0000000000000000000000000001234\n"
          "ctl=\x1a 6\x1a\n",
-         {{"I", "p", kDef},   {"I", "n", kDef},  {"I", "s", kDef},    {"I", "a", kDef},
-          {"I", "b", kDef},   {"I", "h", kDef},  {"I", "big", kDef},  {"I", "nbig", kDef},
-          {"I", "u", kDef},   {"I", "e", kDef},  {"I", "q", kDef, true},    {"I", "sq", kDef, true},
-          {"I", "sp", kDef, true},  {"I", "ms", kDef}, {"I", "pm", kDef},   {"I", "t", kDef},
-          {"I", "z", kDef},   {"I", "dec", kDef}, {"I", "missing", kDef}, {"I", "H", kDef},
-          {"I", "bin", kDef}, {"I", "oct", kDef}, {"I", "B2", kDef},  {"I", "nh", kDef},
-          {"I", "x", kDef},   {"I", "cut", kDef}, {"I", "ctl", kDef}}},
+         {{"I", "p", kDef},        {"I", "n", kDef},       {"I", "s", kDef},
+          {"I", "a", kDef},        {"I", "b", kDef},       {"I", "h", kDef},
+          {"I", "big", kDef},      {"I", "nbig", kDef},    {"I", "u", kDef},
+          {"I", "e", kDef},        {"I", "q", kDef, true}, {"I", "sq", kDef, true},
+          {"I", "sp", kDef, true}, {"I", "ms", kDef},      {"I", "pm", kDef},
+          {"I", "t", kDef},        {"I", "z", kDef},       {"I", "dec", kDef},
+          {"I", "missing", kDef},  {"I", "H", kDef},       {"I", "bin", kDef},
+          {"I", "oct", kDef},      {"I", "B2", kDef},      {"I", "nh", kDef},
+          {"I", "x", kDef},        {"I", "cut", kDef},     {"I", "ctl", kDef}}},
         {"letter case and Korean names",
          "[MiXeD]\nKeY=v\n[\xC7\xD1\xB1\xDB]\n\xC7\xD1=\xB1\xDB\xC0\xDA\n\xB0\x61=lower trail\n"
          "Ab\xB0\x41=upper trail\n",
@@ -1212,8 +1328,12 @@ std::vector<OracleSample> oracleSamples() {
          "[A]\n"
          "x=1\n",
          {{"A", "x", kDef}, {"A", "orphan", kDef}, {nullptr, nullptr, kDef}}},
-        {"old Mac line ends", "[R]\ra=1\rb=2\r[T]\rc=3\r",
-         {{"R", "a", kDef}, {"R", "b", kDef}, {"T", "c", kDef}, {"R", nullptr, kDef},
+        {"old Mac line ends",
+         "[R]\ra=1\rb=2\r[T]\rc=3\r",
+         {{"R", "a", kDef},
+          {"R", "b", kDef},
+          {"T", "c", kDef},
+          {"R", nullptr, kDef},
           {nullptr, nullptr, kDef}}},
         {"empty file", "", {{"S", "k", kDef}, {"S", nullptr, kDef}, {nullptr, nullptr, kDef}}},
     };
@@ -1257,18 +1377,22 @@ protected:
     // Reads through the engine (system == false) or the system. The bytes
     // compared are the count's worth and the NUL after them (for a whole
     // name list, its final NUL). Nothing may be written past size.
-    Answer read(bool system, const Lookup& l, uint32_t size, const std::string& path, bool& overrun) {
+    Answer read(bool system, const Lookup& l, uint32_t size, const std::string& path,
+                bool& overrun) {
         std::vector<char> buf(size + 16, 'X');
-        uint32_t n = system ? ::GetPrivateProfileStringA(l.section, l.key, l.def, buf.data(), size,
-                                                         path.c_str())
-                            : platform.iniGetString(l.section, l.key, l.def, buf.data(), size,
-                                                    path.c_str());
-        overrun = overrun || std::any_of(buf.begin() + size, buf.end(), [](char c) { return c != 'X'; });
+        uint32_t n =
+            system ? ::GetPrivateProfileStringA(l.section, l.key, l.def, buf.data(), size,
+                                                path.c_str())
+                   : platform.iniGetString(l.section, l.key, l.def, buf.data(), size, path.c_str());
+        overrun =
+            overrun || std::any_of(buf.begin() + size, buf.end(), [](char c) { return c != 'X'; });
         if (size == 0) return {n, std::string(buf.data(), 4)};
         return {n, std::string(buf.data(), std::min<size_t>(n + 1, size))};
     }
 
-    std::string describe(const Answer& a) { return std::to_string(a.count) + " \"" + hex(a.bytes) + "\""; }
+    std::string describe(const Answer& a) {
+        return std::to_string(a.count) + " \"" + hex(a.bytes) + "\"";
+    }
 };
 
 TEST_F(IniOracleTest, ReadsAnswerAsTheSystemsProfileFunctions) {
@@ -1278,14 +1402,15 @@ TEST_F(IniOracleTest, ReadsAnswerAsTheSystemsProfileFunctions) {
             if (eol[0] == '\r' && text == sample.text) continue;
             const std::string path = sampleFile(text);
             for (const auto& l : sample.lookups) {
-                const std::string where = std::string(sample.name) + (eol[0] == '\r' ? " CRLF" : " LF") +
-                                          ": [" + show(l.section) + "] " + show(l.key) + " def " +
-                                          show(l.def);
+                const std::string where =
+                    std::string(sample.name) + (eol[0] == '\r' ? " CRLF" : " LF") + ": [" +
+                    show(l.section) + "] " + show(l.key) + " def " + show(l.def);
                 bool ignored = false;
                 const Answer whole = read(true, l, 1024, path, ignored);
                 const bool list = l.section == nullptr || l.key == nullptr;
-                const bool wide = std::any_of(whole.bytes.begin(), whole.bytes.end(),
-                                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+                const bool wide = std::any_of(whole.bytes.begin(), whole.bytes.end(), [](char c) {
+                    return static_cast<unsigned char>(c) >= 0x80;
+                });
                 for (uint32_t size : {1024u, 0u, 1u, 2u, 3u, 5u, whole.count, whole.count + 1,
                                       whole.count + 2, whole.count + 3}) {
                     if (size > 1024) continue;
@@ -1300,13 +1425,15 @@ TEST_F(IniOracleTest, ReadsAnswerAsTheSystemsProfileFunctions) {
                     bool engineOverrun = false, systemOverrun = false;
                     const Answer mine = read(false, l, size, path, engineOverrun);
                     const Answer theirs = read(true, l, size, path, systemOverrun);
-                    EXPECT_TRUE(mine == theirs) << where << " size " << size << "\n  engine "
-                                                << describe(mine) << "\n  system " << describe(theirs);
+                    EXPECT_TRUE(mine == theirs)
+                        << where << " size " << size << "\n  engine " << describe(mine)
+                        << "\n  system " << describe(theirs);
                     EXPECT_FALSE(engineOverrun) << where << " size " << size;
                 }
                 if (l.section != nullptr && l.key != nullptr)
                     for (int32_t def : {-99, 0, 7}) {
-                        const int32_t mine = platform.iniGetInt(l.section, l.key, def, path.c_str());
+                        const int32_t mine =
+                            platform.iniGetInt(l.section, l.key, def, path.c_str());
                         const int32_t theirs = static_cast<int32_t>(
                             ::GetPrivateProfileIntA(l.section, l.key, def, path.c_str()));
                         EXPECT_EQ(mine, theirs) << where << " as an integer, default " << def;
@@ -1324,9 +1451,9 @@ TEST_F(IniOracleTest, MissingFilesAndFoldersGiveWhatTheSystemGives) {
             bool overrun = false;
             const Answer mine = read(false, l, 64, path, overrun);
             const Answer theirs = read(true, l, 64, path, overrun);
-            EXPECT_TRUE(mine == theirs) << path << " [" << show(l.section) << "] " << show(l.key)
-                                        << "\n  engine " << describe(mine) << "\n  system "
-                                        << describe(theirs);
+            EXPECT_TRUE(mine == theirs)
+                << path << " [" << show(l.section) << "] " << show(l.key) << "\n  engine "
+                << describe(mine) << "\n  system " << describe(theirs);
         }
         EXPECT_EQ(platform.iniGetInt("S", "k", 5, path.c_str()),
                   static_cast<int32_t>(::GetPrivateProfileIntA("S", "k", 5, path.c_str())));
@@ -1373,7 +1500,8 @@ TEST_F(IniOracleTest, WritesGiveTheFilesTheSystemsWriteGives) {
         const std::string path = sampleFile(text);
         std::string out;
         std::vector<char> sections(8192), keys(8192), value(1024);
-        uint32_t n = platform.iniGetString(nullptr, nullptr, "", sections.data(), 8192, path.c_str());
+        uint32_t n =
+            platform.iniGetString(nullptr, nullptr, "", sections.data(), 8192, path.c_str());
         for (const char* s = sections.data(); s < sections.data() + n; s += std::strlen(s) + 1) {
             out += "[" + std::string(s) + "]";
             uint32_t kn = platform.iniGetString(s, nullptr, "", keys.data(), 8192, path.c_str());
@@ -1391,7 +1519,8 @@ TEST_F(IniOracleTest, WritesGiveTheFilesTheSystemsWriteGives) {
             dir.write(mineRel, w.before);
             dir.write(theirsRel, w.before);
         }
-        const bool mineOk = platform.iniWriteString(w.section, w.key, w.value, file(mineRel).c_str());
+        const bool mineOk =
+            platform.iniWriteString(w.section, w.key, w.value, file(mineRel).c_str());
         const bool theirsOk =
             ::WritePrivateProfileStringA(w.section, w.key, w.value, file(theirsRel).c_str()) != 0;
         EXPECT_EQ(mineOk, theirsOk) << w.name;
@@ -1402,7 +1531,8 @@ TEST_F(IniOracleTest, WritesGiveTheFilesTheSystemsWriteGives) {
             EXPECT_EQ(hex(mine), hex(theirs)) << w.name;
         }
         EXPECT_EQ(contents(mine), contents(theirs))
-            << w.name << "\n  engine file \"" << hex(mine) << "\"\n  system file \"" << hex(theirs) << "\"";
+            << w.name << "\n  engine file \"" << hex(mine) << "\"\n  system file \"" << hex(theirs)
+            << "\"";
     }
 }
 #endif

@@ -130,7 +130,8 @@ TEST(FormatLocalTime, FormatsWithStrftimeGivesEmptyWhenTooLongAndNothingWithoutL
         {year31, yearsOut},  // 124 bytes
         {year32, ""},        // 128 bytes
     };
-    for (const auto& c : cases) EXPECT_EQ(platform.formatLocalTime(c.format.c_str()), c.expect) << c.format;
+    for (const auto& c : cases)
+        EXPECT_EQ(platform.formatLocalTime(c.format.c_str()), c.expect) << c.format;
     EXPECT_EQ(platform.formatLocalTime(nullptr), "");
     platform.ok = false;
     EXPECT_EQ(platform.formatLocalTime("%Y"), std::nullopt);
@@ -175,9 +176,9 @@ TEST(Environment, StartedProgramsInheritTheVariables) {
     NativePlatform platform;
     ASSERT_TRUE(platform.setEnv("TRELLIS_EMPTY_VAR", ""));
     ASSERT_TRUE(platform.setEnv("TRELLIS_SET_VAR", "12AB"));
-    int64_t h = platform.startProcess(fixture(TRELLIS_PLATFORM_CHILD),
-                                      {"env", dir.at("env.txt"), "TRELLIS_EMPTY_VAR", "TRELLIS_SET_VAR",
-                                       "TRELLIS_MISSING_VAR"});
+    int64_t h = platform.startProcess(
+        fixture(TRELLIS_PLATFORM_CHILD),
+        {"env", dir.at("env.txt"), "TRELLIS_EMPTY_VAR", "TRELLIS_SET_VAR", "TRELLIS_MISSING_VAR"});
     ASSERT_GT(h, 0);
     ASSERT_TRUE(platform.waitProcess(h, 30000));
     EXPECT_EQ(dir.read("env.txt"), "<>\n<12AB>\n(missing)\n");
@@ -194,9 +195,9 @@ TEST(ModulePath, IsTheRunningProgramsFile) {
     // The full path of the program file, not of a library in the process:
     // the module that holds this very function.
     HMODULE self = nullptr;
-    ASSERT_TRUE(::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                         GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                     reinterpret_cast<LPCSTR>(&fixture), &self));
+    ASSERT_TRUE(::GetModuleHandleExA(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCSTR>(&fixture), &self));
     EXPECT_EQ(self, ::GetModuleHandleA(nullptr));
     ASSERT_GE(path.size(), 3u);
     EXPECT_EQ(path.substr(1, 2), ":\\") << path;
@@ -293,13 +294,16 @@ TEST(PlatformFailure, TextNamesTheCallAndItsCode) {
     };
     const Case cases[] = {
         {PlatformFailure{}, ""},
-        {PlatformFailure::ofErrno("open", EACCES), "open failed: errno " + std::to_string(EACCES) + " (" +
-                                                       std::strerror(EACCES) + ")"},
+        {PlatformFailure::ofErrno("open", EACCES),
+         "open failed: errno " + std::to_string(EACCES) + " (" + std::strerror(EACCES) + ")"},
         {PlatformFailure::ofWindows("CreateFileA", 32), "CreateFileA failed: error 32"},
-        {PlatformFailure::ofWindows("MoveFileExA", 0xC0000005u), "MoveFileExA failed: error 3221225477"},
-        {PlatformFailure::because("openExclusive", "read-only file"), "openExclusive failed: read-only file"},
+        {PlatformFailure::ofWindows("MoveFileExA", 0xC0000005u),
+         "MoveFileExA failed: error 3221225477"},
+        {PlatformFailure::because("openExclusive", "read-only file"),
+         "openExclusive failed: read-only file"},
         {PlatformFailure::because("dlopen", std::string(300, 'x').c_str()),
-         "dlopen failed: " + std::string(sizeof(PlatformFailure{}.detail) - 1, 'x')},  // cut, never overrun
+         "dlopen failed: " +
+             std::string(sizeof(PlatformFailure{}.detail) - 1, 'x')},  // cut, never overrun
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.failure.text(), c.text);
@@ -341,20 +345,31 @@ TEST(PlatformFailure, FailedCallsOfTheBackendKeepTheSystemReason) {
     };
 #if defined(_WIN32)
     const std::vector<Case> cases = {
-        {"delete", [&] { return !platform.deleteFile(missing.c_str()); }, "DeleteFileA failed: error 2"},
-        {"read", [&] { return !platform.readFile(missing.c_str(), bytes); }, "GetFileAttributesA failed: error 2"},
-        {"append", [&] { return !platform.appendToFile(inMissingFolder.c_str(), "x"); }, "CreateFileA failed: error 3"},
-        {"load", [&] { return platform.loadLibrary(missing.c_str()) == nullptr; }, "LoadLibraryA failed: error 126"},
-        {"start", [&] { return platform.startProcess(missing, {}) == 0; }, "CreateProcessA failed: error 2"},
+        {"delete", [&] { return !platform.deleteFile(missing.c_str()); },
+         "DeleteFileA failed: error 2"},
+        {"read", [&] { return !platform.readFile(missing.c_str(), bytes); },
+         "GetFileAttributesA failed: error 2"},
+        {"append", [&] { return !platform.appendToFile(inMissingFolder.c_str(), "x"); },
+         "CreateFileA failed: error 3"},
+        {"load", [&] { return platform.loadLibrary(missing.c_str()) == nullptr; },
+         "LoadLibraryA failed: error 126"},
+        {"start", [&] { return platform.startProcess(missing, {}) == 0; },
+         "CreateProcessA failed: error 2"},
     };
 #else
-    const std::string enoent = "errno " + std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")";
+    const std::string enoent =
+        "errno " + std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")";
     const std::vector<Case> cases = {
-        {"delete", [&] { return !platform.deleteFile(missing.c_str()); }, "unlink failed: " + enoent},
-        {"read", [&] { return !platform.readFile(missing.c_str(), bytes); }, "open failed: " + enoent},
-        {"append", [&] { return !platform.appendToFile(inMissingFolder.c_str(), "x"); }, "open failed: " + enoent},
-        {"load", [&] { return platform.loadLibrary(missing.c_str()) == nullptr; }, "dlopen failed: " + mapPath(missing)},
-        {"start", [&] { return platform.startProcess(missing, {}) == 0; }, "posix_spawn failed: " + enoent},
+        {"delete", [&] { return !platform.deleteFile(missing.c_str()); },
+         "unlink failed: " + enoent},
+        {"read", [&] { return !platform.readFile(missing.c_str(), bytes); },
+         "open failed: " + enoent},
+        {"append", [&] { return !platform.appendToFile(inMissingFolder.c_str(), "x"); },
+         "open failed: " + enoent},
+        {"load", [&] { return platform.loadLibrary(missing.c_str()) == nullptr; },
+         "dlopen failed: " + mapPath(missing)},
+        {"start", [&] { return platform.startProcess(missing, {}) == 0; },
+         "posix_spawn failed: " + enoent},
     };
 #endif
     for (const Case& c : cases) {
@@ -398,10 +413,10 @@ TEST(LoadLibrary, LoadsADllNameFromItsSharedObject) {
     };
     const Case cases[] = {
         {{"Ledger.so"}, "", "\\Ledger.DLL", true},
-        {{"ledger.so"}, "", "\\LEDGER.dll", true},     // file name matched ignoring case
+        {{"ledger.so"}, "", "\\LEDGER.dll", true},  // file name matched ignoring case
         {{"Ledger.so"}, "", "\\Ledger.Dll", true},
-        {{"Ledger.dll"}, "", "\\Ledger.dll", true},    // a real file of that name
-        {{"Ledger.so"}, "", "\\Ledger.exe", false},    // only ".dll" falls back
+        {{"Ledger.dll"}, "", "\\Ledger.dll", true},  // a real file of that name
+        {{"Ledger.so"}, "", "\\Ledger.exe", false},  // only ".dll" falls back
         {{"Other.so"}, "", "\\Ledger.dll", false},
         {{"Ledger.so"}, "Ledger.dll", "\\Ledger.dll", false},  // the ".dll" exists: no fallback
         {{}, "", "\\Ledger.dll", false},
@@ -410,13 +425,15 @@ TEST(LoadLibrary, LoadsADllNameFromItsSharedObject) {
     for (const auto& c : cases) {
         std::string sub = "case" + std::to_string(n++);
         dir.makeDir(sub);
-        for (const auto& name : c.onDisk) fs::copy_file(fixture(TRELLIS_PLATFORM_TESTLIB), dir.at(sub + "/" + name));
+        for (const auto& name : c.onDisk)
+            fs::copy_file(fixture(TRELLIS_PLATFORM_TESTLIB), dir.at(sub + "/" + name));
         if (!c.garbage.empty()) dir.write(sub + "/" + c.garbage, "not a library");
         std::string path = dir.path() + "\\" + sub + c.load;
         void* lib = platform.loadLibrary(path.c_str());
         EXPECT_EQ(lib != nullptr, c.loads) << path;
         if (lib == nullptr) continue;
-        auto answer = reinterpret_cast<AnswerFn>(platform.libraryFunction(lib, "trellis_testlib_answer"));
+        auto answer =
+            reinterpret_cast<AnswerFn>(platform.libraryFunction(lib, "trellis_testlib_answer"));
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer(20), 41);
         EXPECT_EQ(platform.libraryFunction(lib, "NoSuchFunction"), nullptr);
@@ -448,13 +465,15 @@ TEST(LoadLibrary, LoadsADllAndFindsItsFunctions) {
     for (const auto& c : cases) {
         std::string sub = "case" + std::to_string(n++);
         dir.makeDir(sub);
-        if (!c.onDisk.empty()) fs::copy_file(fixture(TRELLIS_PLATFORM_TESTLIB), dir.at(sub + "/" + c.onDisk));
+        if (!c.onDisk.empty())
+            fs::copy_file(fixture(TRELLIS_PLATFORM_TESTLIB), dir.at(sub + "/" + c.onDisk));
         if (!c.garbage.empty()) dir.write(sub + "/" + c.garbage, "not a library");
         std::string path = dir.path() + "\\" + sub + c.load;
         void* lib = platform.loadLibrary(path.c_str());
         EXPECT_EQ(lib != nullptr, c.loads) << path;
         if (lib == nullptr) continue;
-        auto answer = reinterpret_cast<AnswerFn>(platform.libraryFunction(lib, "trellis_testlib_answer"));
+        auto answer =
+            reinterpret_cast<AnswerFn>(platform.libraryFunction(lib, "trellis_testlib_answer"));
         ASSERT_NE(answer, nullptr);
         EXPECT_EQ(answer(20), 41);
         EXPECT_EQ(platform.libraryFunction(lib, "NoSuchFunction"), nullptr);
@@ -533,10 +552,11 @@ protected:
 };
 
 TEST_F(ProcessTest, PassesEachArgumentUnchangedWithoutAShell) {
-    script("Run Dir/Echo Args.sh", "out=\"$1\"\nshift\nfor a in \"$@\"; do printf '<%s>\\n' \"$a\"; done > \"$out\"\n");
+    script("Run Dir/Echo Args.sh",
+           "out=\"$1\"\nshift\nfor a in \"$@\"; do printf '<%s>\\n' \"$a\"; done > \"$out\"\n");
     const std::vector<std::string> args = {
-        "plain", "with space", "\"quoted\"", "it's", "", "a\\b", "*", "$HOME", "semi;colon|pipe",
-        "two\nlines", "\xC7\xD1\xB1\xDB"};
+        "plain",           "with space", "\"quoted\"",      "it's", "", "a\\b", "*", "$HOME",
+        "semi;colon|pipe", "two\nlines", "\xC7\xD1\xB1\xDB"};
     std::vector<std::string> argv = {dir.at("out.txt")};
     argv.insert(argv.end(), args.begin(), args.end());
     // Reached through a Windows-style path with other letter case.
@@ -567,7 +587,8 @@ TEST_F(ProcessTest, StartsWithNoInheritedFilesAndNoBlockedSignals) {
     sigemptyset(&usr1);
     sigaddset(&usr1, SIGUSR1);
     ASSERT_EQ(::sigprocmask(SIG_BLOCK, &usr1, &old), 0);
-    struct sigaction ignore{}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGUSR1, &ignore, &previous), 0);
 
@@ -705,9 +726,21 @@ TEST_F(ProcessTest, PassesEachArgumentUnchangedThroughTheCommandLine) {
     // application name too, "C:\...\Run" is never started instead.
     const std::string path = program("Run Dir/Echo Args.exe");
     dir.write("Run.exe", "not a program");
-    const std::vector<std::string> args = {
-        "plain", "with space", "\"quoted\"", "it's", "", "a\\b", "*", "%PATH%", "semi;colon|pipe",
-        "trail\\", "trail space\\", "\\\"", "tab\there", "two\nlines", "\xC7\xD1\xB1\xDB \xB1\xDB"};
+    const std::vector<std::string> args = {"plain",
+                                           "with space",
+                                           "\"quoted\"",
+                                           "it's",
+                                           "",
+                                           "a\\b",
+                                           "*",
+                                           "%PATH%",
+                                           "semi;colon|pipe",
+                                           "trail\\",
+                                           "trail space\\",
+                                           "\\\"",
+                                           "tab\there",
+                                           "two\nlines",
+                                           "\xC7\xD1\xB1\xDB \xB1\xDB"};
     std::vector<std::string> argv = {"echo", dir.at("out.txt")};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string expect = commandLine(path, argv) + "\n";
@@ -762,7 +795,6 @@ TEST_F(ProcessTest, EndedProcessesAreReapedByTheNextStartAndAtTheEnd) {
     EXPECT_EQ(handlesTo(last), 0);
     EXPECT_TRUE(platform.waitProcess(second, 30000));
     EXPECT_EQ(handlesTo(second), 0);
-
 }
 
 // Command lines: each built line must split, by CommandLineToArgvW and by the
@@ -794,8 +826,11 @@ TEST_F(ProcessTest, CommandLinesQuoteOnlyWhatMustBeQuotedAndSplitBackIntoTheirPa
         std::string line;
     };
     const Case cases[] = {
-        {"C:\\Client\\ZeradODE.exe", {"E?doc?T001?123456"}, "C:\\Client\\ZeradODE.exe E?doc?T001?123456"},
-        {"C:\\My Client\\ZeradODE.exe", {"E?doc?T001?123456"},
+        {"C:\\Client\\ZeradODE.exe",
+         {"E?doc?T001?123456"},
+         "C:\\Client\\ZeradODE.exe E?doc?T001?123456"},
+        {"C:\\My Client\\ZeradODE.exe",
+         {"E?doc?T001?123456"},
          "\"C:\\My Client\\ZeradODE.exe\" E?doc?T001?123456"},
         {"C:\\p.exe", {"a b"}, "C:\\p.exe \"a b\""},
         {"C:\\p.exe", {"a\tb"}, "C:\\p.exe \"a\tb\""},
@@ -804,8 +839,8 @@ TEST_F(ProcessTest, CommandLinesQuoteOnlyWhatMustBeQuotedAndSplitBackIntoTheirPa
         {"C:\\p.exe", {"a\\\"b"}, "C:\\p.exe \"a\\\\\\\"b\""},        // backslash before a quote
         {"C:\\p.exe", {"a\\\\\"b"}, "C:\\p.exe \"a\\\\\\\\\\\"b\""},  // two of them
         {"C:\\p.exe", {"C:\\dir with space\\"}, "C:\\p.exe \"C:\\dir with space\\\\\""},
-        {"C:\\p.exe", {"C:\\dir\\"}, "C:\\p.exe C:\\dir\\"},          // no quotes: left alone
-        {"C:\\p.exe", {"a\\b c"}, "C:\\p.exe \"a\\b c\""},            // backslash before no quote
+        {"C:\\p.exe", {"C:\\dir\\"}, "C:\\p.exe C:\\dir\\"},  // no quotes: left alone
+        {"C:\\p.exe", {"a\\b c"}, "C:\\p.exe \"a\\b c\""},    // backslash before no quote
         {"C:\\p.exe", {""}, "C:\\p.exe \"\""},
         {"C:\\p.exe", {"", "x", ""}, "C:\\p.exe \"\" x \"\""},
         {"C:\\p.exe", {"\xC7\xD1 \xB1\xDB"}, "C:\\p.exe \"\xC7\xD1 \xB1\xDB\""},

@@ -105,8 +105,8 @@ TEST(ErasePasses, AFailedSeekWriteOrFlushStopsAtOnce) {
         int seek, write, flush;
         size_t passesDone;
     } cases[] = {
-        {"first seek", 1, 0, 0, 0},  {"seek of pass 3", 3, 0, 0, 2},
-        {"first write", 0, 1, 0, 0}, {"last write of pass 2", 0, 6, 0, 1},
+        {"first seek", 1, 0, 0, 0},      {"seek of pass 3", 3, 0, 0, 2},
+        {"first write", 0, 1, 0, 0},     {"last write of pass 2", 0, 6, 0, 1},
         {"flush of pass 1", 0, 0, 1, 0}, {"flush of pass 3", 0, 0, 3, 2},
     };
     for (const auto& c : cases) {
@@ -172,7 +172,7 @@ public:
     std::vector<std::string> passes;  // the file's content after each flush
     int failFlush = 0;                // fail the n-th flush
     bool failDelete = false;
-    std::shared_ptr<Tally> tally;     // when set, openExclusive hands out a TallyFile
+    std::shared_ptr<Tally> tally;  // when set, openExclusive hands out a TallyFile
 
     std::unique_ptr<File> openExclusive(const char* path) override {
         if (tally) return std::make_unique<TallyFile>(tally);
@@ -232,7 +232,9 @@ private:
 
 class SecureEraseTest : public ::testing::Test {
 protected:
-    int32_t erase(const std::string& rel) { return module.security.SecureErase(dir.at(rel).c_str()); }
+    int32_t erase(const std::string& rel) {
+        return module.security.SecureErase(dir.at(rel).c_str());
+    }
     std::vector<std::string> debug() {
         std::vector<std::string> lines;
         lines.swap(platform.debugLines);
@@ -254,7 +256,8 @@ TEST_F(SecureEraseTest, OverwritesThreeTimesOnDiskThenDeletes) {
         EXPECT_EQ(platform.passes[0], std::string(length, '\0'));
         EXPECT_EQ(platform.passes[1], std::string(length, '\xFF'));
         ASSERT_EQ(platform.passes[2].size(), length);
-        EXPECT_EQ(platform.passes[2].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
+        EXPECT_EQ(platform.passes[2].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+                  std::string::npos);
         EXPECT_FALSE(dir.exists("secret.dat"));
         EXPECT_EQ(debug(), std::vector<std::string>{texts::kEraseDone});
     }
@@ -274,7 +277,8 @@ TEST_F(SecureEraseTest, LettersDifferFromBlockToBlockAndFromCallToCall) {
     for (const std::string& pass : letterPasses) {
         ASSERT_EQ(pass.size(), length);
         EXPECT_EQ(pass.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos);
-        EXPECT_NE(pass.substr(0, erase::kMaxChunk), pass.substr(erase::kMaxChunk, erase::kMaxChunk));
+        EXPECT_NE(pass.substr(0, erase::kMaxChunk),
+                  pass.substr(erase::kMaxChunk, erase::kMaxChunk));
         EXPECT_NE(pass.substr(0, 4099), pass.substr(2 * erase::kMaxChunk));
     }
     EXPECT_NE(letterPasses[0], letterPasses[1]) << "each call starts from a seed of its own";
@@ -346,9 +350,11 @@ TEST_F(SecureEraseTest, WhatCannotBeOpenedIsLeftAloneWithTheReasonAfterTheMessag
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 #else
     std::vector<Case> refused = {
-        {"missing.dat", "stat failed: errno " + std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")"},
+        {"missing.dat",
+         "stat failed: errno " + std::to_string(ENOENT) + " (" + std::strerror(ENOENT) + ")"},
         {"folder", "openExclusive failed: not a regular file"},
-        {"held.dat", "flock failed: errno " + std::to_string(EWOULDBLOCK) + " (" + std::strerror(EWOULDBLOCK) + ")"},
+        {"held.dat", "flock failed: errno " + std::to_string(EWOULDBLOCK) + " (" +
+                         std::strerror(EWOULDBLOCK) + ")"},
         {"readonly.dat", "openExclusive failed: read-only file"},
         {"pipe", "openExclusive failed: not a regular file"},
     };

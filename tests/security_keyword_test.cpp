@@ -15,7 +15,8 @@ using Lines = std::vector<std::string>;
 class KeywordTest : public SecurityTest {
 protected:
     void setValue(const std::string& value) {
-        install.write("system/appdata.ini", "[OTHER]\r\nFEATURE=all\r\n[CHECK_KEYWORD]\r\nFEATURE=" + value + "\r\n");
+        install.write("system/appdata.ini",
+                      "[OTHER]\r\nFEATURE=all\r\n[CHECK_KEYWORD]\r\nFEATURE=" + value + "\r\n");
     }
     Lines debug() { return takeDebug(); }
 };

@@ -26,8 +26,10 @@ protected:
     }
 
     static std::string line(const std::string& message, const std::string& date = "20261201",
-                            const std::string& time = "093000", const std::string& id = "trader01") {
-        return "[PC 2026-12-13 / 10:20:30][BP " + date + " " + time + "] " + message + " - ID : " + id + "\r\n";
+                            const std::string& time = "093000",
+                            const std::string& id = "trader01") {
+        return "[PC 2026-12-13 / 10:20:30][BP " + date + " " + time + "] " + message +
+               " - ID : " + id + "\r\n";
     }
 
     std::string log() { return install.read("Errors/LockLog.dat"); }
@@ -51,9 +53,9 @@ TEST_F(LockTest, SetStoresTwoCharactersAndGetReadsThemBack) {
         const char* field;
         int32_t get;
     } cases[] = {
-        {3, " 3", 3},     {0, " 0", 0},     {99, "99", 99},   {100, "10", 10},
-        {-5, "-5", -5},   {-10, "-1", -1},  {12345, "12", 12}, {INT_MIN, "-2", -2},
-        {INT_MAX, "21", 21},
+        {3, " 3", 3},      {0, " 0", 0},        {99, "99", 99},
+        {100, "10", 10},   {-5, "-5", -5},      {-10, "-1", -1},
+        {12345, "12", 12}, {INT_MIN, "-2", -2}, {INT_MAX, "21", 21},
     };
     login(record());
     for (const auto& c : cases) {
@@ -62,7 +64,8 @@ TEST_F(LockTest, SetStoresTwoCharactersAndGetReadsThemBack) {
         EXPECT_EQ(countField(), c.field) << c.set;
         EXPECT_EQ(security().GetOrderPwdLockCount(), c.get) << c.set;
         const std::string text = c.field;
-        EXPECT_EQ(log(), line("SetOrderPwdLockCount: " + text) + line("GetOrderPwdLockCount: " + text))
+        EXPECT_EQ(log(),
+                  line("SetOrderPwdLockCount: " + text) + line("GetOrderPwdLockCount: " + text))
             << c.set;
     }
 }
@@ -85,8 +88,9 @@ TEST_F(LockTest, EveryReadAndChangeAppendsExactlyOneLine) {
     security().GetOrderPwdLockCount();
     security().GetOrderPwdLockCount();
     security().SetOrderPwdLockCount(2);
-    EXPECT_EQ(log(), "earlier line\r\n" + line("SetOrderPwdLockCount:  1") + line("GetOrderPwdLockCount:  1") +
-                         line("GetOrderPwdLockCount:  1") + line("SetOrderPwdLockCount:  2"));
+    EXPECT_EQ(log(), "earlier line\r\n" + line("SetOrderPwdLockCount:  1") +
+                         line("GetOrderPwdLockCount:  1") + line("GetOrderPwdLockCount:  1") +
+                         line("SetOrderPwdLockCount:  2"));
 }
 
 TEST_F(LockTest, MaximumIsFiveWhateverTheSession) {
@@ -97,7 +101,8 @@ TEST_F(LockTest, MaximumIsFiveWhateverTheSession) {
 
 TEST_F(LockTest, SaveLogFileTakesAtMostTheGivenLengthAndStopsAtZero) {
     login(record());
-    const std::string korean = "\xBA\xF1\xB9\xD0\xB9\xF8\xC8\xA3 \xBF\xC0\xB7\xF9";  // CP949, kept as bytes
+    const std::string korean =
+        "\xBA\xF1\xB9\xD0\xB9\xF8\xC8\xA3 \xBF\xC0\xB7\xF9";  // CP949, kept as bytes
     const std::string longText(2000, 'L');
     struct Case {
         std::string message;

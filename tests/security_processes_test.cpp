@@ -98,7 +98,9 @@ TEST_F(DrmTest, ProgramGetsOneArgumentWithDocumentTeamAndEmployee) {
     };
     for (const auto& c : cases) {
         runDir.write("args.txt", "");
-        login(LoginRecord().setText(layout::kTeamCode, c.team).setText(layout::kEmployeeNum, c.employee));
+        login(LoginRecord()
+                  .setText(layout::kTeamCode, c.team)
+                  .setText(layout::kEmployeeNum, c.employee));
         EXPECT_EQ(security().EncryptDRM(c.document), 0);
         EXPECT_EQ(recorded(), (Names{"1", c.argument})) << c.document;
     }
@@ -108,8 +110,8 @@ TEST_F(DrmTest, QuotesAndShellTextInTheDocumentStayInsideTheOneArgument) {
     installRecorder();
     login(LoginRecord().setText(layout::kTeamCode, "T001").setText(layout::kEmployeeNum, "777"));
     // Were the text handed to a shell, these would create files in the run path.
-    const std::string document = "say \"hi\" 'there'; touch '" + runDir.at("pwned") + "' $(touch '" +
-                                 runDir.at("pwned2") + "') && exit 3";
+    const std::string document = "say \"hi\" 'there'; touch '" + runDir.at("pwned") +
+                                 "' $(touch '" + runDir.at("pwned2") + "') && exit 3";
     EXPECT_EQ(security().EncryptDRM(document.c_str()), 0);
     EXPECT_EQ(recorded(), (Names{"1", "E?" + document + "?T001?777"}));
     EXPECT_FALSE(runDir.exists("pwned"));

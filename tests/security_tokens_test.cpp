@@ -76,7 +76,8 @@ protected:
 
 TEST_F(SeedTokenTest, TokenIsTheSpacePaddedBlockUnderTheDevKeyWrittenAsUppercaseHex) {
     login(LoginRecord().setText(layout::kServerEnv, "DEV"));
-    const std::string cases[] = {"A", "AB", "1234567890123456", " lead", "\xC8\xAB\xB1\xE6\xB5\xBF"};
+    const std::string cases[] = {"A", "AB", "1234567890123456", " lead",
+                                 "\xC8\xAB\xB1\xE6\xB5\xBF"};
     for (const auto& text : cases) {
         std::string out;
         ASSERT_EQ(encrypt(text.c_str(), out), 32) << text;
@@ -112,7 +113,8 @@ TEST_F(SeedTokenTest, RoundTripsCutTrailingSpacesOnly) {
         const size_t n = c.back.size();
         EXPECT_EQ(out.substr(0, n), c.back);
         EXPECT_EQ(out[n], '\0') << c.text;
-        EXPECT_EQ(out.substr(n + 1, 15 - n), std::string(15 - n, ' ')) << "padding left as decrypted";
+        EXPECT_EQ(out.substr(n + 1, 15 - n), std::string(15 - n, ' '))
+            << "padding left as decrypted";
         EXPECT_EQ(out.substr(16), std::string(8, '#')) << "nothing written past 16 bytes";
     }
 }
@@ -183,7 +185,8 @@ TEST_F(SeedTokenTest, FailuresLeaveTheBufferAndSayWhy) {
         {"17 bytes", true, "12345678901234567", -1, texts::kSeedEncryptTooLong},
         {"empty token", false, "", -1, texts::kSeedDecryptEmpty},
         {"null token", false, nullptr, -1, texts::kSeedDecryptEmpty},
-        {"33 characters", false, "000000000000000000000000000000000", 0, texts::kSeedDecryptTooLong},
+        {"33 characters", false, "000000000000000000000000000000000", 0,
+         texts::kSeedDecryptTooLong},
     };
     for (const auto& c : cases) {
         takeDebug();

@@ -32,7 +32,8 @@ protected:
         return std::string(item.value, 6);
     }
     void usePcTime(const char* value) {
-        install.write("bin/User/CommData.ini", std::string("[OPTION]\r\nUSE_PC_TIME=") + value + "\r\n");
+        install.write("bin/User/CommData.ini",
+                      std::string("[OPTION]\r\nUSE_PC_TIME=") + value + "\r\n");
     }
     std::string hostDate(uint32_t size = 9) {
         std::vector<char> out(size, 0);
@@ -50,11 +51,11 @@ TEST_F(ClockTest, CurrentHostTimeIsLoginTimePlusElapsedTicks) {
     };
     const Case cases[] = {
         {"093000", 1000000, 75000, "093115"},
-        {"093000", 1000000, 999, "093000"},          // fractions of a second are dropped
-        {"235959", 1000000, 2000, "000001"},         // past midnight
+        {"093000", 1000000, 999, "093000"},             // fractions of a second are dropped
+        {"235959", 1000000, 2000, "000001"},            // past midnight
         {"120000", 1000000, 25u * 3600000u, "130000"},  // a day and an hour later
-        {"100000", 0xFFFFF000u, 8096, "100008"},     // the tick counter wraps past 2^32
-        {"xx3045", 1000000, 0, "003045"},            // a non-numeric pair reads as 0
+        {"100000", 0xFFFFF000u, 8096, "100008"},        // the tick counter wraps past 2^32
+        {"xx3045", 1000000, 0, "003045"},               // a non-numeric pair reads as 0
     };
     for (const auto& c : cases) {
         platform.tick = c.startTick;
@@ -99,8 +100,8 @@ TEST_F(ClockTest, OptionFileIsFoundBesideTheProgramWhateverTheSeparator) {
         {install.path() + "\\bin\\host.exe", "20261213"},
         {install.path() + "/bin\\host.exe", "20261213"},
         {install.path() + "\\BIN/host.exe", "20261213"},  // folder names ignore case
-        {install.at("host.exe"), "20200101"},              // no User/CommData.ini there
-        {"host.exe", "20200101"},                          // no folder at all
+        {install.at("host.exe"), "20200101"},             // no User/CommData.ini there
+        {"host.exe", "20200101"},                         // no folder at all
         {"", "20200101"},
     };
     for (const auto& c : cases) {
@@ -129,9 +130,12 @@ TEST_F(ClockTest, HostDateAndTimeGettersAtEverySize) {
         for (uint32_t size = 0; size <= w + 1; ++size) {
             ExactBuffer buf(size);
             const uint32_t n = size < w ? size : w;
-            EXPECT_EQ((session().*c.get)(buf.data(), size), static_cast<int32_t>(n)) << c.name << " size " << size;
+            EXPECT_EQ((session().*c.get)(buf.data(), size), static_cast<int32_t>(n))
+                << c.name << " size " << size;
             EXPECT_EQ(buf.first(n), c.text.substr(0, n)) << c.name;
-            if (size > w) { EXPECT_EQ(buf[w], 'Q') << c.name; }  // no terminator written
+            if (size > w) {
+                EXPECT_EQ(buf[w], 'Q') << c.name;
+            }  // no terminator written
         }
     }
 }
@@ -186,7 +190,7 @@ TEST_F(ClockTest, UnavailableLocalTimeGivesTheExportResultsAndWritesNothing) {
         const char* pcTime;  // USE_PC_TIME
         const char* call;    // a session getter or a link data key
         int32_t result;
-        std::string bytes;   // the first 9 bytes of the buffer or value afterwards
+        std::string bytes;  // the first 9 bytes of the buffer or value afterwards
     };
     const std::string untouched(9, 'Q');
     const Case cases[] = {
@@ -263,14 +267,17 @@ TEST_F(ClockTest, LastLoginFieldsAreCopiedUnchangedWithinTheSize) {
             (session().*c.get)(buf.data(), size);
             const uint32_t n = size < w ? size : w;
             EXPECT_EQ(buf.first(n), c.bytes.substr(0, n)) << c.name << " size " << size;
-            if (size > w) { EXPECT_EQ(buf[w], 'Q') << c.name; }
+            if (size > w) {
+                EXPECT_EQ(buf[w], 'Q') << c.name;
+            }
         }
     }
     session().SetLastLoginDate("2027", 128);
     session().SetLastLoginTime("12345678", 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(session().field(L::kLastLoginDate)), 8),
               std::string("2027\0\0\0\0", 8));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(session().field(L::kLastLoginTime)), 6), "123456");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(session().field(L::kLastLoginTime)), 6),
+              "123456");
     EXPECT_EQ(session().block()[L::kLastLoginTime.offset + 6], 0);  // next field untouched
 }
 

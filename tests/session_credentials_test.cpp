@@ -51,7 +51,8 @@ const SizedGetter kGetters[] = {
 
 TEST_F(CredentialsTest, GettersHandOutThePlainTextAtEverySize) {
     LoginRecord r;
-    for (const auto& g : kGetters) r.setText(g.field, fullText(g.field.width, static_cast<int>(g.field.offset)));
+    for (const auto& g : kGetters)
+        r.setText(g.field, fullText(g.field.width, static_cast<int>(g.field.offset)));
     login(r);
     for (const auto& g : kGetters) {
         const std::string plain = fullText(g.field.width, static_cast<int>(g.field.offset));
@@ -60,7 +61,8 @@ TEST_F(CredentialsTest, GettersHandOutThePlainTextAtEverySize) {
         for (uint32_t size = 0; size <= g.field.width + 1; ++size) {
             ExactBuffer buf(size);
             const uint32_t n = size < g.field.width ? size : g.field.width;
-            EXPECT_EQ((session().*g.get)(buf.data(), size), static_cast<int32_t>(n)) << g.name << " size " << size;
+            EXPECT_EQ((session().*g.get)(buf.data(), size), static_cast<int32_t>(n))
+                << g.name << " size " << size;
             EXPECT_EQ(buf.first(n), plain.substr(0, n)) << g.name << " size " << size;
         }
         // The block is never unscrambled in place.
@@ -90,10 +92,12 @@ TEST_F(CredentialsTest, SettersFillAnEmptyFieldOnce) {
         bool heldScrambled;
     };
     const Case cases[] = {
-        {"UserPassword", &Session::SetUserPassword, &Session::GetUserPassword, L::kUserPassword, true},
-        {"OrderPassword", &Session::SetOrderPassword, &Session::GetOrderPassword, L::kOrderPassword, true},
-        {"UserHashPassword", &Session::SetUserHashPassword, &Session::GetHashUserPassword, L::kHashUserPassword,
-         false},
+        {"UserPassword", &Session::SetUserPassword, &Session::GetUserPassword, L::kUserPassword,
+         true},
+        {"OrderPassword", &Session::SetOrderPassword, &Session::GetOrderPassword, L::kOrderPassword,
+         true},
+        {"UserHashPassword", &Session::SetUserHashPassword, &Session::GetHashUserPassword,
+         L::kHashUserPassword, false},
     };
     login(LoginRecord());
     for (const auto& c : cases) {

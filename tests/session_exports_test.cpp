@@ -56,17 +56,23 @@ TEST(SessionExports, EachExportReachesItsOwnFieldOrFlag) {
         {"GetHostTime", "SetHostTime", L::kHostTime},
     };
     LoginRecord r;
-    for (const auto& t : texts) r.setText(t.field, fullText(t.field.width, static_cast<int>(t.field.offset)));
+    for (const auto& t : texts)
+        r.setText(t.field, fullText(t.field.width, static_cast<int>(t.field.offset)));
     r.setText(L::kHostDate, "20261213").setText(L::kHostTime, "093000");
-    r.setByte(L::kUserType.offset, '5').setByte(L::kUserGrade.offset, '2').setByte(L::kOrderPasswordLen.offset, '6');
+    r.setByte(L::kUserType.offset, '5')
+        .setByte(L::kUserGrade.offset, '2')
+        .setByte(L::kOrderPasswordLen.offset, '6');
     ASSERT_EQ(lib.fn<int32_t(const void*)>("SetSharedMemDataV2")(r.data()), 1);
 
     for (const auto& t : texts) {
-        const std::string stored(reinterpret_cast<const char*>(r.data()) + t.field.offset, t.field.width);
+        const std::string stored(reinterpret_cast<const char*>(r.data()) + t.field.offset,
+                                 t.field.width);
         std::vector<char> out(t.field.width + 1, 0);
         auto* get = lib.fn<TextGetter>(t.get);
         ASSERT_NE(get, nullptr) << t.get;
-        EXPECT_EQ(get(out.data(), static_cast<uint32_t>(out.size())), static_cast<int32_t>(stored.size())) << t.get;
+        EXPECT_EQ(get(out.data(), static_cast<uint32_t>(out.size())),
+                  static_cast<int32_t>(stored.size()))
+            << t.get;
         EXPECT_EQ(std::string(out.data()), stored) << t.get;
         EXPECT_EQ(get(nullptr, 10), 0) << t.get;
         if (t.set != nullptr) {
@@ -122,7 +128,8 @@ TEST(SessionExports, EachExportReachesItsOwnFieldOrFlag) {
               static_cast<int32_t>(install.path().size()));
     EXPECT_EQ(lib.fn<int32_t(const void*)>("SetSharedMemData")(nullptr), 0);
     EXPECT_EQ(lib.fn<int32_t(const void*)>("SetSharedMemData")(r.data()), 1);
-    EXPECT_EQ(lib.fn<int32_t(char*, uint32_t)>("GetRunPath")(path.data(), 300), 0);  // cleared by the older intake
+    EXPECT_EQ(lib.fn<int32_t(char*, uint32_t)>("GetRunPath")(path.data(), 300),
+              0);  // cleared by the older intake
     lib.fn<void(char*)>("GetCertDnInfo")(nullptr);
     lib.fn<void(char*, int32_t)>("GetLoginEtcInfo")(nullptr, 1);
     lib.fn<void(const char*, uint32_t)>("SetLastLoginDate")(nullptr, 0);

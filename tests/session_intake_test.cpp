@@ -18,10 +18,12 @@ namespace {
 namespace L = layout;
 
 // The credential fields that start-up scrambles.
-const FieldSpec kScrambled[] = {L::kJuminNum, L::kUserIdName, L::kOrderPassword,
-                                L::kUserPassword, L::kCertDn, L::kCertPassword};
+const FieldSpec kScrambled[] = {L::kJuminNum,     L::kUserIdName, L::kOrderPassword,
+                                L::kUserPassword, L::kCertDn,     L::kCertPassword};
 
-bool inside(uint32_t offset, FieldSpec f) { return offset >= f.offset && offset < f.offset + f.width; }
+bool inside(uint32_t offset, FieldSpec f) {
+    return offset >= f.offset && offset < f.offset + f.width;
+}
 
 class IntakeTest : public ModuleTest {
 protected:
@@ -33,7 +35,8 @@ protected:
     // A record whose every byte outside the account area is set.
     static LoginRecord fullRecord(uint8_t seed) {
         LoginRecord r;
-        for (uint32_t i = 0; i < L::kBlockSize; ++i) r.setByte(i, static_cast<uint8_t>('!' + (i * 7 + seed) % 90));
+        for (uint32_t i = 0; i < L::kBlockSize; ++i)
+            r.setByte(i, static_cast<uint8_t>('!' + (i * 7 + seed) % 90));
         r.setText(L::kAccountCount, "000");
         r.setText(L::kHostTime, "101010");
         return r;
@@ -76,7 +79,7 @@ TEST_F(IntakeTest, NullRecordDoesNothing) {
 TEST_F(IntakeTest, TickCountLoginSetsTheBaselineOnce) {
     struct Case {
         std::optional<std::string> env;
-        uint32_t baseline;                   // 0: the current tick count
+        uint32_t baseline;                    // 0: the current tick count
         std::optional<std::string> envAfter;  // what the variable holds afterwards
     };
     const std::string tooLong = std::string(63, '0') + "1";  // 64 characters: does not fit
@@ -131,7 +134,8 @@ TEST_F(IntakeTest, ClockBaseTimeComesFromTheRecord) {
     for (bool older : {false, true}) {
         LoginRecord r;
         r.setText(L::kHostTime, "07x959");
-        ASSERT_EQ(older ? intake().SetSharedMemData(r.data()) : intake().SetSharedMemDataV2(r.data()), 1);
+        ASSERT_EQ(
+            older ? intake().SetSharedMemData(r.data()) : intake().SetSharedMemDataV2(r.data()), 1);
         EXPECT_EQ(session().clock().hour, 7) << older;
         EXPECT_EQ(session().clock().minute, 0) << older;  // "x9" is not a number
         EXPECT_EQ(session().clock().second, 59) << older;
@@ -167,7 +171,9 @@ TEST_F(IntakeTest, OlderIntakeTakesOnlyTheFirstPartOfTheRecord) {
     first.setText(L::kEtcInfo1, "ETC-FIRST").setText(L::kEmployeeNum, "E1");
     ASSERT_EQ(intake().SetSharedMemDataV2(first.data()), 1);
     LoginRecord older;
-    older.setText(L::kEmployeeNum, "E2").setText(L::kEtcInfo1, "ETC-OLDER").setText(L::kAccountCloud, "1");
+    older.setText(L::kEmployeeNum, "E2")
+        .setText(L::kEtcInfo1, "ETC-OLDER")
+        .setText(L::kAccountCloud, "1");
     ASSERT_EQ(intake().SetSharedMemData(older.data()), 1);
     EXPECT_EQ(fieldBytes(L::kEmployeeNum).substr(0, 2), "E2");
     EXPECT_EQ(fieldBytes(L::kEtcInfo1).substr(0, 9), "ETC-FIRST");
@@ -225,7 +231,8 @@ TEST_F(IntakeTest, AccountAreaIsClearedAfterEitherIntake) {
     for (bool older : {false, true}) {
         LoginRecord r;
         r.addAccount(a).addAccount(a);
-        ASSERT_EQ(older ? intake().SetSharedMemData(r.data()) : intake().SetSharedMemDataV2(r.data()), 1);
+        ASSERT_EQ(
+            older ? intake().SetSharedMemData(r.data()) : intake().SetSharedMemDataV2(r.data()), 1);
         EXPECT_EQ(fieldBytes(L::kAccountArea), std::string(L::kAccountArea.width, '\0')) << older;
     }
 }
@@ -249,8 +256,9 @@ LoginRecord olderRecordWithAccounts(int count) {
 }
 
 std::string entryAt(const std::vector<uint8_t>& block, uint32_t n) {
-    return std::string(reinterpret_cast<const char*>(block.data()) + L::kAccountArea.offset + L::kEntrySize * n,
-                       L::kEntrySize);
+    return std::string(
+        reinterpret_cast<const char*>(block.data()) + L::kAccountArea.offset + L::kEntrySize * n,
+        L::kEntrySize);
 }
 
 TEST_F(IntakeTest, OlderRecordArraysBecomeWholeEntries) {
@@ -265,7 +273,8 @@ TEST_F(IntakeTest, OlderRecordArraysBecomeWholeEntries) {
         EXPECT_EQ(entry.substr(55, 20), name + std::string(20 - name.size(), '\0')) << n;
         EXPECT_EQ(entry.substr(75), std::string(L::kEntrySize - 75, '\0')) << n;
     }
-    for (uint32_t n = 3; n < L::kMaxEntries; ++n) EXPECT_EQ(entryAt(block, n), std::string(L::kEntrySize, '\0')) << n;
+    for (uint32_t n = 3; n < L::kMaxEntries; ++n)
+        EXPECT_EQ(entryAt(block, n), std::string(L::kEntrySize, '\0')) << n;
     // Nothing outside the account area is touched.
     EXPECT_EQ(block[L::kAccountArea.offset - 1], 0xEE);
     EXPECT_EQ(block[L::kAccountArea.offset + L::kAccountArea.width], 0xEE);
@@ -280,7 +289,8 @@ TEST_F(IntakeTest, OlderRecordArraysAreNeverReadPastTheRecordEnd) {
     const Case cases[] = {{0, 0}, {24, 24}, {25, 25}, {26, 25}, {50, 25}, {999, 25}};
     for (const auto& c : cases) {
         LoginRecord r;
-        for (uint32_t i = 0; i < L::kRecordV1Size; ++i) r.setByte(i, static_cast<uint8_t>('0' + i % 61));
+        for (uint32_t i = 0; i < L::kRecordV1Size; ++i)
+            r.setByte(i, static_cast<uint8_t>('0' + i % 61));
         char digits[8];
         std::snprintf(digits, sizeof digits, "%03d", c.count);
         r.setText(L::kAccountCount, digits);
@@ -288,14 +298,18 @@ TEST_F(IntakeTest, OlderRecordArraysAreNeverReadPastTheRecordEnd) {
         // read beyond them.
         std::vector<uint8_t> record(r.data(), r.data() + L::kRecordV1Size);
         std::vector<uint8_t> block(L::kBlockSize, 0);
-        EXPECT_EQ(Intake::fillEntriesFromOlderRecord(record.data(), block.data()), c.filled) << c.count;
+        EXPECT_EQ(Intake::fillEntriesFromOlderRecord(record.data(), block.data()), c.filled)
+            << c.count;
         const std::string bytes(reinterpret_cast<const char*>(record.data()), record.size());
         for (uint32_t n = 0; n < L::kMaxEntries; ++n) {
             const std::string entry = entryAt(block, n);
             if (n < c.filled) {
-                EXPECT_EQ(entry.substr(0, 11), bytes.substr(118 + 11 * n, 11)) << c.count << " entry " << n;
-                EXPECT_EQ(entry.substr(11, 44), bytes.substr(382 + 44 * n, 44)) << c.count << " entry " << n;
-                EXPECT_EQ(entry.substr(55, 20), bytes.substr(574 + 20 * n, 20)) << c.count << " entry " << n;
+                EXPECT_EQ(entry.substr(0, 11), bytes.substr(118 + 11 * n, 11))
+                    << c.count << " entry " << n;
+                EXPECT_EQ(entry.substr(11, 44), bytes.substr(382 + 44 * n, 44))
+                    << c.count << " entry " << n;
+                EXPECT_EQ(entry.substr(55, 20), bytes.substr(574 + 20 * n, 20))
+                    << c.count << " entry " << n;
             } else {
                 EXPECT_EQ(entry, std::string(L::kEntrySize, '\0')) << c.count << " entry " << n;
             }
@@ -335,11 +349,20 @@ TEST_F(IntakeTest, TickTextParse) {
         uint32_t value;
     };
     const Case cases[] = {
-        {"1A2B3C", 0x1A2B3C}, {"ffffffff", 0xFFFFFFFFu}, {"0X7fffffff", 0x7FFFFFFF}, {" 12", 0x12},
-        {"12zz", 0x12},       {"", 0},                    {"0x", 0},                  {"-1", 0},
-        {"g1", 0},            {"100000000", 0},           {"000000000001", 1},
+        {"1A2B3C", 0x1A2B3C},
+        {"ffffffff", 0xFFFFFFFFu},
+        {"0X7fffffff", 0x7FFFFFFF},
+        {" 12", 0x12},
+        {"12zz", 0x12},
+        {"", 0},
+        {"0x", 0},
+        {"-1", 0},
+        {"g1", 0},
+        {"100000000", 0},
+        {"000000000001", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(Intake::parseTickText(c.text), c.value) << '"' << c.text << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(Intake::parseTickText(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace

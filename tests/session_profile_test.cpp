@@ -64,9 +64,12 @@ TEST_F(ProfileTest, TextGettersReadTheirOwnFieldAtEverySize) {
         for (uint32_t size = 0; size <= m.field.width + 1; ++size) {
             ExactBuffer buf(size);
             const uint32_t n = size < m.field.width ? size : m.field.width;
-            EXPECT_EQ((session().*m.get)(buf.data(), size), static_cast<int32_t>(n)) << m.name << " size " << size;
+            EXPECT_EQ((session().*m.get)(buf.data(), size), static_cast<int32_t>(n))
+                << m.name << " size " << size;
             EXPECT_EQ(buf.first(n), text.substr(0, n)) << m.name << " size " << size;
-            if (size > m.field.width) { EXPECT_EQ(buf[m.field.width], 'Q') << m.name; }  // nothing past the field
+            if (size > m.field.width) {
+                EXPECT_EQ(buf[m.field.width], 'Q') << m.name;
+            }  // nothing past the field
         }
     }
 }
@@ -103,12 +106,8 @@ TEST_F(ProfileTest, GettersCutTrailingSpacesAndNeverWriteAtTheCount) {
         int32_t length;
     };
     const Case cases[] = {
-        {"12345   ", 9, "12345", 5},
-        {"        ", 9, "", 0},
-        {"", 9, "", 0},
-        {"12 4", 9, "12 4", 4},
-        {"1234", 2, "12", 2},
-        {"12  ", 3, "12", 2},
+        {"12345   ", 9, "12345", 5}, {"        ", 9, "", 0}, {"", 9, "", 0},
+        {"12 4", 9, "12 4", 4},      {"1234", 2, "12", 2},   {"12  ", 3, "12", 2},
     };
     for (const auto& c : cases) {
         LoginRecord r;
@@ -117,8 +116,13 @@ TEST_F(ProfileTest, GettersCutTrailingSpacesAndNeverWriteAtTheCount) {
         ExactBuffer buf(c.size);
         EXPECT_EQ(session().GetEmployeeNum(buf.data(), c.size), c.length) << '"' << c.stored << '"';
         EXPECT_EQ(std::string(buf.data(), static_cast<size_t>(c.length)), c.text);
-        if (c.length == 0) { EXPECT_EQ(buf.first(c.size < 8 ? c.size : 8), std::string(c.size < 8 ? c.size : 8, '\0')); }
-        if (c.length > 0 && static_cast<uint32_t>(c.length) < c.size) { EXPECT_EQ(buf[c.length], '\0'); }
+        if (c.length == 0) {
+            EXPECT_EQ(buf.first(c.size < 8 ? c.size : 8),
+                      std::string(c.size < 8 ? c.size : 8, '\0'));
+        }
+        if (c.length > 0 && static_cast<uint32_t>(c.length) < c.size) {
+            EXPECT_EQ(buf[c.length], '\0');
+        }
     }
     // Size 2 on a four-character team code: two characters, no terminator.
     LoginRecord r;
@@ -209,7 +213,10 @@ TEST_F(ProfileTest, OneCharacterGettersReadTheirByte) {
         {"IsRegisteredPC no", 1629, '0', [](Session& s) { return s.IsRegisteredPC(); }, 0},
         {"GetOrderPasswordLen", 226, '6', [](Session& s) { return s.GetOrderPasswordLen(); }, 6},
         {"GetUserOverseaLoginStatus", 1624, 0xB0,
-         [](Session& s) { return static_cast<int32_t>(static_cast<uint8_t>(s.GetUserOverseaLoginStatus())); }, 0xB0},
+         [](Session& s) {
+             return static_cast<int32_t>(static_cast<uint8_t>(s.GetUserOverseaLoginStatus()));
+         },
+         0xB0},
         {"GetAccountCloud 1", 9162, '1', [](Session& s) { return s.GetAccountCloud(); }, 1},
         {"GetAccountCloud 0", 9162, '0', [](Session& s) { return s.GetAccountCloud(); }, 0},
         {"GetAccountCloud _", 9162, '_', [](Session& s) { return s.GetAccountCloud(); }, -1},
@@ -241,7 +248,10 @@ TEST_F(ProfileTest, OneCharacterSettersStoreTheirByte) {
         uint8_t stored;
     };
     auto none = [](std::function<void(Session&)> f) {
-        return [f](Session& s) { f(s); return 0; };
+        return [f](Session& s) {
+            f(s);
+            return 0;
+        };
     };
     const Case cases[] = {
         {"SetUserType 3", 227, [](Session& s) { return s.SetUserType(3); }, 1, '3'},
@@ -252,7 +262,8 @@ TEST_F(ProfileTest, OneCharacterSettersStoreTheirByte) {
         {"SetAutoJumun 2", 241, [](Session& s) { return s.SetAutoJumun(2); }, 1, '0'},
         {"SetPinPadTerm 1", 1273, none([](Session& s) { s.SetPinPadTerm(1); }), 0, 'Y'},
         {"SetPinPadTerm 2", 1273, none([](Session& s) { s.SetPinPadTerm(2); }), 0, 'N'},
-        {"SetUserOverseaLoginStatus", 1624, none([](Session& s) { s.SetUserOverseaLoginStatus('\xB0'); }), 0, 0xB0},
+        {"SetUserOverseaLoginStatus", 1624,
+         none([](Session& s) { s.SetUserOverseaLoginStatus('\xB0'); }), 0, 0xB0},
         {"SetAccountCloud 1", 9162, none([](Session& s) { s.SetAccountCloud(1); }), 0, '1'},
         {"SetAccountCloud -1", 9162, none([](Session& s) { s.SetAccountCloud(-1); }), 0, '_'},
         {"SetAccountCloud -2", 9162, none([](Session& s) { s.SetAccountCloud(-2); }), 0, 'E'},
@@ -268,7 +279,8 @@ TEST_F(ProfileTest, OneCharacterSettersStoreTheirByte) {
         expect[c.offset] = c.stored;
         EXPECT_EQ(c.set(session()), c.result) << c.name;
         EXPECT_EQ(session().block()[c.offset], c.stored) << c.name;
-        EXPECT_TRUE(std::equal(expect.begin(), expect.end(), session().block())) << c.name << ": other bytes changed";
+        EXPECT_TRUE(std::equal(expect.begin(), expect.end(), session().block()))
+            << c.name << ": other bytes changed";
     }
     session().SetAccountCloud(5);
     EXPECT_EQ(session().GetAccountCloud(), 0);
@@ -296,11 +308,16 @@ TEST_F(ProfileTest, IntegerSettersTakeTheExtremesOfTheirArgument) {
         {"SetPinPadTerm", 1273, [](Session& s, int32_t n) { s.SetPinPadTerm(n); },
          [](int32_t n) -> uint8_t { return n == 1 ? 'Y' : 'N'; }},
         {"SetAccountCloud", 9162, [](Session& s, int32_t n) { s.SetAccountCloud(n); },
-         [](int32_t n) -> uint8_t { return n == 1 ? '1' : n == -1 ? '_' : n == -2 ? 'E' : '0'; }},
+         [](int32_t n) -> uint8_t {
+             return n == 1 ? '1' : n == -1 ? '_' : n == -2 ? 'E' : '0';
+         }},
         {"SetMyStockCloud", 9163, [](Session& s, int32_t n) { s.SetMyStockCloud(n); },
-         [](int32_t n) -> uint8_t { return n == 1 ? '1' : n == -1 ? '_' : '0'; }},
+         [](int32_t n) -> uint8_t { return n == 1    ? '1'
+                                           : n == -1 ? '_'
+                                                     : '0'; }},
     };
-    const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -49, -48, -1, 0, 1, 9, 207, 208, 255, 256, INT32_MAX - 1, INT32_MAX};
+    const int32_t values[] = {INT32_MIN, INT32_MIN + 1, -49, -48,           -1,       0, 1, 9, 207,
+                              208,       255,           256, INT32_MAX - 1, INT32_MAX};
     login(LoginRecord());
     for (const auto& c : cases) {
         for (int32_t v : values) {
@@ -377,7 +394,8 @@ TEST_F(ProfileTest, ProcessWideFlagsHoldAnyValueBeforeAndAfterIntake) {
         EXPECT_EQ((session().*f.get)(), -5) << f.name;
     }
     // Each flag is its own state.
-    for (size_t i = 0; i < std::size(flags); ++i) (session().*flags[i].set)(static_cast<int32_t>(100 + i));
+    for (size_t i = 0; i < std::size(flags); ++i)
+        (session().*flags[i].set)(static_cast<int32_t>(100 + i));
     for (size_t i = 0; i < std::size(flags); ++i)
         EXPECT_EQ((session().*flags[i].get)(), static_cast<int32_t>(100 + i)) << flags[i].name;
 }
@@ -404,7 +422,8 @@ TEST_F(ProfileTest, LikeSearchIsRecordedInTheFileStartUpReads) {
     // written under. The trace key is still there and start-up reads it.
     auto lower = [](std::vector<std::string> names) {
         for (auto& n : names)
-            std::transform(n.begin(), n.end(), n.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+            std::transform(n.begin(), n.end(), n.begin(),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
         return names;
     };
     EXPECT_EQ(lower(install.list()), std::vector<std::string>{"user"});
@@ -431,7 +450,8 @@ TEST_F(ProfileTest, PathsAndQuoteTextKeepAtMostTheirLimit) {
         const std::string longText = fullText(m.max + 20, 3);
         EXPECT_EQ((session().*m.set)(longText.c_str()), 1) << m.name;
         std::vector<char> out(m.max + 40, 0);
-        EXPECT_EQ((session().*m.get)(out.data(), static_cast<uint32_t>(out.size())), static_cast<int32_t>(m.max))
+        EXPECT_EQ((session().*m.get)(out.data(), static_cast<uint32_t>(out.size())),
+                  static_cast<int32_t>(m.max))
             << m.name;
         EXPECT_EQ(std::string(out.data()), longText.substr(0, m.max)) << m.name;
 
@@ -449,8 +469,12 @@ TEST_F(ProfileTest, PathGettersCopySizeMinusOneAndEndTheText) {
         (session().*m.set)(text.c_str());
         for (uint32_t size = 0; size <= text.size() + 2; ++size) {
             ExactBuffer buf(size);
-            const uint32_t n = size == 0 ? 0 : (size - 1 < text.size() ? size - 1 : static_cast<uint32_t>(text.size()));
-            EXPECT_EQ((session().*m.get)(buf.data(), size), static_cast<int32_t>(n)) << m.name << " size " << size;
+            const uint32_t n =
+                size == 0
+                    ? 0
+                    : (size - 1 < text.size() ? size - 1 : static_cast<uint32_t>(text.size()));
+            EXPECT_EQ((session().*m.get)(buf.data(), size), static_cast<int32_t>(n))
+                << m.name << " size " << size;
             if (size > 0) {
                 EXPECT_EQ(buf.first(n), text.substr(0, n)) << m.name;
                 EXPECT_EQ(buf[n], '\0') << m.name << " size " << size;
@@ -485,12 +509,15 @@ TEST_F(ProfileTest, ClearingGettersZeroAllSizeBytesBeforeTheCopy) {
             std::vector<char> buf(kBuffer, '#');
             const uint32_t room = size < c.terminator ? 0 : size - c.terminator;
             const uint32_t n = std::min(static_cast<uint32_t>(c.text.size()), room);
-            EXPECT_EQ((session().*c.get)(buf.data(), size), static_cast<int32_t>(n)) << c.name << " size " << size;
+            EXPECT_EQ((session().*c.get)(buf.data(), size), static_cast<int32_t>(n))
+                << c.name << " size " << size;
             const std::string got(buf.data(), kBuffer);
             EXPECT_EQ(got.substr(0, n), c.text.substr(0, n)) << c.name << " size " << size;
             const size_t zerosEnd = size < kBuffer ? size : std::string::npos;
-            EXPECT_EQ(got.find_first_not_of('\0', n), zerosEnd) << c.name << " size " << size << ": zeros to the size";
-            EXPECT_EQ(got.find_first_not_of('#', size), std::string::npos) << c.name << " size " << size;
+            EXPECT_EQ(got.find_first_not_of('\0', n), zerosEnd)
+                << c.name << " size " << size << ": zeros to the size";
+            EXPECT_EQ(got.find_first_not_of('#', size), std::string::npos)
+                << c.name << " size " << size;
         }
         EXPECT_EQ((session().*c.get)(nullptr, 64), 0) << c.name;
     }

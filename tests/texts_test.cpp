@@ -21,7 +21,8 @@ std::string toCp949(const std::string& utf8) {
     if (utf8.empty()) return "";
     const int n = static_cast<int>(utf8.size());
     std::wstring wide(static_cast<size_t>(n), L'\0');
-    const int w = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), n, wide.data(), n);
+    const int w =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), n, wide.data(), n);
     EXPECT_GT(w, 0) << utf8;
     std::string out(static_cast<size_t>(w) * 2, '\0');
     BOOL defaulted = FALSE;
@@ -52,7 +53,8 @@ struct Text {
     const char* readable;
 };
 
-#define TRELLIS_TEXT_ROW(name, bytes, readable) Text{#name, std::string(bytes, sizeof(bytes) - 1), readable},
+#define TRELLIS_TEXT_ROW(name, bytes, readable) \
+    Text{#name, std::string(bytes, sizeof(bytes) - 1), readable},
 const Text kTexts[] = {TRELLIS_TEXTS_ALL(TRELLIS_TEXT_ROW) Text{"end", "", ""}};
 
 TEST(Texts, EveryTextIsTheCp949FormOfItsReadableText) {

@@ -87,7 +87,8 @@ public:
 private:
     class StallingFile : public File {
     public:
-        StallingFile(std::unique_ptr<File> real, StallingPlatform& owner) : real_(std::move(real)), owner_(owner) {}
+        StallingFile(std::unique_ptr<File> real, StallingPlatform& owner)
+            : real_(std::move(real)), owner_(owner) {}
         int64_t size() override { return real_->size(); }
         bool seek(int64_t offset) override { return real_->seek(offset); }
         bool write(const void* data, size_t n) override {
@@ -182,7 +183,8 @@ protected:
 
 size_t occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -194,7 +196,8 @@ TEST_F(ThreadedLibraryTest, FirstCallsOfManyThreadsMakeOneModule) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            TrellisLinkDataItem item = linkItem("FIRST_" + std::to_string(t), "V" + std::to_string(t));
+            TrellisLinkDataItem item =
+                linkItem("FIRST_" + std::to_string(t), "V" + std::to_string(t));
             start.arriveAndWait();
             set(&item);
         });
@@ -214,7 +217,8 @@ TEST_F(ThreadedLibraryTest, ConcurrentLinkDataTrCountsAccountsAndClock) {
     auto password = fn<int32_t (*)(Text, char*, uint32_t)>("GetAccountPassword");
     auto hostDate = fn<int32_t (*)(char*, uint32_t)>("GetHostDate");
     auto hostTime = fn<int32_t (*)(char*, uint32_t)>("GetHostTime");
-    ASSERT_TRUE(inc && report && addWithName && add && remove && count && password && hostDate && hostTime);
+    ASSERT_TRUE(inc && report && addWithName && add && remove && count && password && hostDate &&
+                hostTime);
     ASSERT_EQ(addWithName("11111111111", "pw1", "First"), 1);
     ASSERT_EQ(addWithName("22222222222", "pw2", "Second"), 1);
 
@@ -236,8 +240,8 @@ TEST_F(ThreadedLibraryTest, ConcurrentLinkDataTrCountsAccountsAndClock) {
                 // Own keys, each holding the round that last wrote it; one
                 // key every thread writes.
                 for (int k = 0; k < kKeys; ++k) {
-                    TrellisLinkDataItem item =
-                        linkItem("T" + std::to_string(t) + "_K" + std::to_string(k), std::to_string(r));
+                    TrellisLinkDataItem item = linkItem(
+                        "T" + std::to_string(t) + "_K" + std::to_string(k), std::to_string(r));
                     if (set(&item) < 0) ++failures;
                 }
                 TrellisLinkDataItem shared = linkItem("SHARED", std::to_string(t));
@@ -246,7 +250,8 @@ TEST_F(ThreadedLibraryTest, ConcurrentLinkDataTrCountsAccountsAndClock) {
                 // Accounts: the two fixed ones stay while each thread adds
                 // and removes one of its own.
                 char out[64] = {};
-                if (password("22222222222", out, sizeof out) != 3 || std::string(out) != "pw2") ++failures;
+                if (password("22222222222", out, sizeof out) != 3 || std::string(out) != "pw2")
+                    ++failures;
                 if (add(own.c_str(), "x") != 1 || remove(own.c_str()) != 1) ++failures;
                 if (count() < 2) ++failures;
                 char date[16] = {}, time[16] = {};
@@ -277,7 +282,9 @@ TEST_F(ThreadedLibraryTest, ConcurrentLinkDataTrCountsAccountsAndClock) {
     EXPECT_EQ(occurrences(listed, "\rSHARED\r"), 1u);
     // Every count adds up: one more call reports the rounds plus one.
     for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(inc(("TR" + std::to_string(t)).c_str(), "0100"), static_cast<uint32_t>(rounds[t] + 1)) << t;
+        EXPECT_EQ(inc(("TR" + std::to_string(t)).c_str(), "0100"),
+                  static_cast<uint32_t>(rounds[t] + 1))
+            << t;
     EXPECT_EQ(count(), 2);
 }
 
@@ -330,7 +337,8 @@ void useLibraryThenExit(bool otherThreadsRunning) {
         for (int t = 0; t < 3; ++t) {
             std::thread([set, t] {
                 for (int i = 0;; ++i) {
-                    TrellisLinkDataItem item = linkItem("LATE_" + std::to_string(t), std::to_string(i));
+                    TrellisLinkDataItem item =
+                        linkItem("LATE_" + std::to_string(t), std::to_string(i));
                     set(&item);
                 }
             }).detach();

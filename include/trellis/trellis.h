@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* clang-format off */
 #if defined(_WIN32)
 #  define TRELLIS_CALL __cdecl
 #  if defined(TRELLIS_BUILDING_LIBRARY)
@@ -43,6 +44,8 @@
 #else
 #  define TRELLIS_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
+/* clang-format on */
+
 /* ---- Record sizes -------------------------------------------------------- */
 
 /* The session block and the full login record (SetSharedMemDataV2). */
@@ -62,15 +65,16 @@
 /* The record of every link data export: 276 bytes, little-endian, no padding.
  * A key that begins with '&' is a special key with a fixed meaning. */
 typedef struct TrellisLinkDataItem {
-    int32_t tag;                            /* caller's tag, stored and listed */
-    int32_t mode;                           /* look-up: 2 = take; release: bit 0 = remove */
-    uint32_t stamp;                         /* tick count of the last store */
-    uint8_t reserved[8];                    /* carried, never interpreted */
-    char key[TRELLIS_LINK_KEY_SIZE];        /* NUL-terminated key name */
-    char value[TRELLIS_LINK_VALUE_SIZE];    /* NUL-terminated value text */
+    int32_t tag;                         /* caller's tag, stored and listed */
+    int32_t mode;                        /* look-up: 2 = take; release: bit 0 = remove */
+    uint32_t stamp;                      /* tick count of the last store */
+    uint8_t reserved[8];                 /* carried, never interpreted */
+    char key[TRELLIS_LINK_KEY_SIZE];     /* NUL-terminated key name */
+    char value[TRELLIS_LINK_VALUE_SIZE]; /* NUL-terminated value text */
 } TrellisLinkDataItem;
 
-TRELLIS_STATIC_ASSERT(sizeof(TrellisLinkDataItem) == TRELLIS_LINK_ITEM_SIZE, "link data item is 276 bytes");
+TRELLIS_STATIC_ASSERT(sizeof(TrellisLinkDataItem) == TRELLIS_LINK_ITEM_SIZE,
+                      "link data item is 276 bytes");
 TRELLIS_STATIC_ASSERT(offsetof(TrellisLinkDataItem, tag) == 0, "tag at 0");
 TRELLIS_STATIC_ASSERT(offsetof(TrellisLinkDataItem, mode) == 4, "mode at 4");
 TRELLIS_STATIC_ASSERT(offsetof(TrellisLinkDataItem, stamp) == 8, "stamp at 8");
@@ -320,6 +324,7 @@ TRELLIS_API void TRELLIS_CALL ClearCtiLinkData(void);
 /* Bits of an account record's flags. IsSupportedAgreementAccount takes a mask
  * of them. Bits 16 to 22, 24 and 25 come from the marks of the login account
  * entry (entry byte and value in the name); no other bit is ever set. */
+/* clang-format off */
 #define TRELLIS_ACCOUNT_FLAG_MARK126        0x00010000u /* entry byte 126 is '1' */
 #define TRELLIS_ACCOUNT_FLAG_MARK127        0x00020000u /* entry byte 127 is '1' */
 #define TRELLIS_ACCOUNT_FLAG_MARK128_1      0x00040000u /* entry byte 128 is '1' */
@@ -330,6 +335,7 @@ TRELLIS_API void TRELLIS_CALL ClearCtiLinkData(void);
 #define TRELLIS_ACCOUNT_FLAG_TRUST          0x00800000u /* registered as a trust account */
 #define TRELLIS_ACCOUNT_FLAG_MARK131        0x01000000u /* entry byte 131 is '1' */
 #define TRELLIS_ACCOUNT_FLAG_MARK132        0x02000000u /* entry byte 132 is '1': product name gets a prefix */
+/* clang-format on */
 
 /* A list of account records kept by the library (the fixed or history list);
  * only the library makes them. */
@@ -371,7 +377,8 @@ TRELLIS_API int32_t TRELLIS_CALL GetUseAccount(const char* account);
 /* Sets the use mark of every record of the account. */
 TRELLIS_API void TRELLIS_CALL SetUseAccount(const char* account, int32_t use);
 /* Stores a nickname; returns the text's length, or -1 when no account matches. */
-TRELLIS_API int32_t TRELLIS_CALL SetAccountNickName(const char* account, const char* text, uint32_t size);
+TRELLIS_API int32_t TRELLIS_CALL SetAccountNickName(const char* account, const char* text,
+                                                    uint32_t size);
 /* Moves the account to index of the account list; 0, or -1 when refused. */
 TRELLIS_API int32_t TRELLIS_CALL MoveAccountToIndex(const char* account, int32_t index);
 /* 1 when a history-list record of the account has a flag of mask, else 0. */
@@ -393,22 +400,26 @@ TRELLIS_API int32_t TRELLIS_CALL GetAccountsAll(char* out, int32_t size);
 /* Brings the account to the front, registering it when new; 1. */
 TRELLIS_API int32_t TRELLIS_CALL AddAccount(const char* account, const char* password);
 /* Registers a staff-entered account in front, replacing a duplicate; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddAccountEmpl(const char* account, const char* name, const char* productCode,
-                                                const char* productName, const char* branchCode,
-                                                const char* branchName);
+TRELLIS_API int32_t TRELLIS_CALL AddAccountEmpl(const char* account, const char* name,
+                                                const char* productCode, const char* productName,
+                                                const char* branchCode, const char* branchName);
 /* Brings the account to the front or registers it with a name; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddAccountWithName(const char* account, const char* password, const char* name);
+TRELLIS_API int32_t TRELLIS_CALL AddAccountWithName(const char* account, const char* password,
+                                                    const char* name);
 /* As AddAccountWithName, with product, branch and trade kind; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddAccountEx(const char* account, const char* password, const char* name,
-                                              const char* productCode, const char* branchCode, int32_t kind);
+TRELLIS_API int32_t TRELLIS_CALL AddAccountEx(const char* account, const char* password,
+                                              const char* name, const char* productCode,
+                                              const char* branchCode, int32_t kind);
 /* Marks the account as trust, registering it at the end when new; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount(const char* account, const char* password, const char* name);
+TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount(const char* account, const char* password,
+                                                 const char* name);
 /* Same as AddTrustAccount; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount2(const char* account, const char* password, const char* name);
+TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount2(const char* account, const char* password,
+                                                  const char* name);
 /* As AddTrustAccount, with product, branch/Orb account and trade kind; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount3(const char* account, const char* password, const char* name,
-                                                  const char* productCode, const char* branchAccount,
-                                                  int32_t kind);
+TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount3(const char* account, const char* password,
+                                                  const char* name, const char* productCode,
+                                                  const char* branchAccount, int32_t kind);
 /* Deletes the account; 1, or 0 when no account matches. */
 TRELLIS_API int32_t TRELLIS_CALL DeleteAccount(const char* account);
 /* Deletes every account; 1. */
@@ -471,7 +482,8 @@ TRELLIS_API void TRELLIS_CALL SetCloseOpenForm(const char* screen);
 /* The number of records in the open form list. */
 TRELLIS_API int32_t TRELLIS_CALL GetOpenFormListCount(void);
 /* Copies record `index`: 8-byte screen number (no terminator), open count, open seconds. */
-TRELLIS_API void TRELLIS_CALL GetOpenFormInfoByIndex(int32_t index, char* screen, int32_t* count, int32_t* seconds);
+TRELLIS_API void TRELLIS_CALL GetOpenFormInfoByIndex(int32_t index, char* screen, int32_t* count,
+                                                     int32_t* seconds);
 /* Packs 11-byte entries (screen number + 3-digit open count, 999 at most), no terminator. */
 TRELLIS_API void TRELLIS_CALL GetOpenFormScreenList(char* buffer, int32_t size);
 /* Empties the open form list. */

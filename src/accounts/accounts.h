@@ -26,12 +26,12 @@ namespace trellis {
 // matching record by the copy-out rule and returns the text length, or -1
 // when no record matches.
 #define TRELLIS_ACCOUNT_FIELD_QUERIES(X) \
-    X(GetAccountName, accountName)       \
-    X(GetAccountPassword, password)      \
-    X(GetAccProductCode, productCode)    \
-    X(GetAccBranchCode, branchCode)      \
-    X(GetAccBranchName, branchName)      \
-    X(GetAccountNickName, nickName)      \
+    X(GetAccountName, accountName) \
+    X(GetAccountPassword, password) \
+    X(GetAccProductCode, productCode) \
+    X(GetAccBranchCode, branchCode) \
+    X(GetAccBranchName, branchName) \
+    X(GetAccountNickName, nickName) \
     X(GetOrbAccount, orbAccountNo)
 
 class Accounts {
@@ -53,7 +53,8 @@ public:
     int32_t GetAccountCountTotal();
     int32_t GetAccountByIndex(int32_t index, char* out, int32_t size);
     int32_t GetAccountByIndexTotal(int32_t index, char* out, uint32_t size);
-#define TRELLIS_ACCOUNT_QUERY(name, field) int32_t name(const char* account, char* out, uint32_t size);
+#define TRELLIS_ACCOUNT_QUERY(name, field) \
+    int32_t name(const char* account, char* out, uint32_t size);
     TRELLIS_ACCOUNT_FIELD_QUERIES(TRELLIS_ACCOUNT_QUERY)
 #undef TRELLIS_ACCOUNT_QUERY
     // The product name, behind a prefix for the accounts that carry one.
@@ -151,8 +152,8 @@ private:
     int32_t copyOut(const char* account, char (AccountRecord::*field)[N], char* out,
                     uint32_t size) const;
     // The account block of 31-byte entries (number and name).
-    int32_t accountBlock(const char* name, const std::vector<AccountRecord*>& list,
-                         bool skipTrust, char* out, int32_t size);
+    int32_t accountBlock(const char* name, const std::vector<AccountRecord*>& list, bool skipTrust,
+                         char* out, int32_t size);
 
     // Internal-account list in the session block: count (at most 5) and entries.
     uint32_t intAccountCount() const;

@@ -39,7 +39,8 @@ void Accounts::fillLists(bool elevenOnly) {
     history_.records.clear();
     for (const auto& r : accounts_) {
         if (r->useAccount != 1) continue;
-        if (elevenOnly && boundedLength(r->accountNo, AccountRecord::kAccountNoSize) != 11) continue;
+        if (elevenOnly && boundedLength(r->accountNo, AccountRecord::kAccountNoSize) != 11)
+            continue;
         fixed_.records.push_back(r.get());
         history_.records.push_back(r.get());
     }
@@ -53,8 +54,9 @@ void Accounts::SaveUserAccounts() {
     std::string notation = "0";
     if (b != nullptr && (*b == '1' || *b == '2' || *b == '3')) notation[0] = static_cast<char>(*b);
     // Both keys in one replacement of the file.
-    platform_.iniWriteAll({{"ACCOUNTINFO", "SaveAccountHistory", "0"}, {"ACCOUNTINFO", "AccountNotation", notation}},
-                          listPath_);
+    platform_.iniWriteAll(
+        {{"ACCOUNTINFO", "SaveAccountHistory", "0"}, {"ACCOUNTINFO", "AccountNotation", notation}},
+        listPath_);
     // The lists are emptied first, so a second call does not list an account twice.
     if (!accounts_.empty()) fillLists(true);
 }
@@ -75,7 +77,8 @@ void Accounts::listUserAccounts(const IniFile* read) {
         for (int32_t i = 0; i < n; ++i) {
             const std::string key = keyOf(i);
             char value[kValueSize] = {};
-            list->getString(h == 1 ? "ACCOUNT_LIST" : "ACCOUNT_FIXED_LIST", key.c_str(), "", value, kValueSize);
+            list->getString(h == 1 ? "ACCOUNT_LIST" : "ACCOUNT_FIXED_LIST", key.c_str(), "", value,
+                            kValueSize);
             if (value[0] != '\0') {
                 const int32_t j = prefixIndex(value);
                 if (j >= 0) {
@@ -107,15 +110,17 @@ void Accounts::listUserAccounts(const IniFile* read) {
             const int32_t j = std::stoi(name);
             if (keyOf(j) == name) present = std::max(present, j + 1);
         }
-        const int32_t c = std::min({list->getInt("UNUSED_ACCOUNT_LIST", "COUNT", 0), kMaxUnusedKeys, present});
+        const int32_t c =
+            std::min({list->getInt("UNUSED_ACCOUNT_LIST", "COUNT", 0), kMaxUnusedKeys, present});
         for (int32_t j = 0; j < c; ++j) {
             char value[kValueSize] = {};
             list->getString("UNUSED_ACCOUNT_LIST", keyOf(j).c_str(), "", value, kValueSize);
-            for (uint32_t len = boundedLength(value, kValueSize); len > 0 && value[len - 1] == ' '; --len)
+            for (uint32_t len = boundedLength(value, kValueSize); len > 0 && value[len - 1] == ' ';
+                 --len)
                 value[len - 1] = '\0';
-            const bool listed = std::any_of(accounts_.begin(), accounts_.end(), [&](const Owned& r) {
-                return std::memcmp(r->accountNo, value, 11) == 0;
-            });
+            const bool listed = std::any_of(
+                accounts_.begin(), accounts_.end(),
+                [&](const Owned& r) { return std::memcmp(r->accountNo, value, 11) == 0; });
             if (listed) SetUseAccount(value, 0);
         }
 
@@ -125,9 +130,9 @@ void Accounts::listUserAccounts(const IniFile* read) {
             for (uint32_t e = 0; e < m; ++e) {
                 char number[AccountRecord::kAccountNoSize] = {};
                 std::memcpy(number, area + 11 * e, 11);
-                const bool listed = std::any_of(accounts_.begin(), accounts_.end(), [&](const Owned& r) {
-                    return std::memcmp(r->accountNo, number, 11) == 0;
-                });
+                const bool listed = std::any_of(
+                    accounts_.begin(), accounts_.end(),
+                    [&](const Owned& r) { return std::memcmp(r->accountNo, number, 11) == 0; });
                 if (listed) SetUseAccount(number, 0);
             }
         }
@@ -143,7 +148,8 @@ void Accounts::SortAccountHistoryOrder(TrellisAccountList* list) {
     for (size_t i = 0; i + 1 < v.size(); ++i) {
         for (size_t j = i + 1; j < v.size(); ++j) {
             if (v[i]->historyOrder > v[j]->historyOrder)
-                std::rotate(v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(j),
+                std::rotate(v.begin() + static_cast<std::ptrdiff_t>(i),
+                            v.begin() + static_cast<std::ptrdiff_t>(j),
                             v.begin() + static_cast<std::ptrdiff_t>(j) + 1);
         }
     }
@@ -151,7 +157,8 @@ void Accounts::SortAccountHistoryOrder(TrellisAccountList* list) {
 
 void Accounts::SaveCurrentAccountsList() {
     const std::string file = userSettingsFile();
-    if (platform_.iniGetInt("ACCOUNTINFO", "ExceptSaveAccountHistory", 0, file.c_str()) == 1) return;
+    if (platform_.iniGetInt("ACCOUNTINFO", "ExceptSaveAccountHistory", 0, file.c_str()) == 1)
+        return;
     // The section is written whole in one replacement of the file, so that
     // another process never reads it half written: the old section removed,
     // then each key, then the count.
@@ -161,7 +168,8 @@ void Accounts::SaveCurrentAccountsList() {
     for (size_t i = 0; i < h.size(); ++i) {
         // Keys are positions: a record without an 11-byte number leaves a gap.
         if (boundedLength(h[i]->accountNo, AccountRecord::kAccountNoSize) != 11) continue;
-        changes.push_back({"ACCOUNT_LIST", keyOf(static_cast<int32_t>(i)), std::string(h[i]->accountNo)});
+        changes.push_back(
+            {"ACCOUNT_LIST", keyOf(static_cast<int32_t>(i)), std::string(h[i]->accountNo)});
     }
     changes.push_back({"ACCOUNT_LIST", "COUNT", std::to_string(h.size())});
     platform_.iniWriteAll(changes, file.c_str());
@@ -172,9 +180,11 @@ int32_t Accounts::GetFixedAccountList(char* out, int32_t size) {
         platform_.debugOutput(texts::kAccFixedListMisuse);
         return -1;
     }
-    if (listPath_[0] == '\0') return accountBlock("GetFixedAccountList", accountPointers(), false, out, size);
-    return accountBlock("GetFixedAccountList", fixed_.records.empty() ? history_.records : fixed_.records, false,
-                        out, size);
+    if (listPath_[0] == '\0')
+        return accountBlock("GetFixedAccountList", accountPointers(), false, out, size);
+    return accountBlock("GetFixedAccountList",
+                        fixed_.records.empty() ? history_.records : fixed_.records, false, out,
+                        size);
 }
 
 }  // namespace trellis

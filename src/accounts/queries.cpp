@@ -21,7 +21,8 @@ int32_t Accounts::copyOut(const char* account, char (AccountRecord::*field)[N], 
     if (out == nullptr) return -1;
     const AccountRecord* r = find(account);
     if (r == nullptr) return -1;
-    return getFixed(reinterpret_cast<const uint8_t*>(r->*field), static_cast<uint32_t>(N), out, size);
+    return getFixed(reinterpret_cast<const uint8_t*>(r->*field), static_cast<uint32_t>(N), out,
+                    size);
 }
 
 int32_t Accounts::GetAccountCount() {
@@ -41,20 +42,21 @@ int32_t Accounts::GetAccountByIndex(int32_t index, char* out, int32_t size) {
         r = accounts_[static_cast<size_t>(index)].get();
     }
     // A negative size counts as large, as an unsigned count.
-    return getFixed(reinterpret_cast<const uint8_t*>(r->accountNo), AccountRecord::kAccountNoSize, out,
-                    static_cast<uint32_t>(size));
+    return getFixed(reinterpret_cast<const uint8_t*>(r->accountNo), AccountRecord::kAccountNoSize,
+                    out, static_cast<uint32_t>(size));
 }
 
 int32_t Accounts::GetAccountByIndexTotal(int32_t index, char* out, uint32_t size) {
     if (out == nullptr) return -1;
     if (index < 0 || static_cast<size_t>(index) >= accounts_.size()) return -1;
     const AccountRecord* r = accounts_[static_cast<size_t>(index)].get();
-    return getFixed(reinterpret_cast<const uint8_t*>(r->accountNo), AccountRecord::kAccountNoSize, out, size);
+    return getFixed(reinterpret_cast<const uint8_t*>(r->accountNo), AccountRecord::kAccountNoSize,
+                    out, size);
 }
 
-#define TRELLIS_ACCOUNT_QUERY(name, field)                                  \
+#define TRELLIS_ACCOUNT_QUERY(name, field) \
     int32_t Accounts::name(const char* account, char* out, uint32_t size) { \
-        return copyOut(account, &AccountRecord::field, out, size);          \
+        return copyOut(account, &AccountRecord::field, out, size); \
     }
 TRELLIS_ACCOUNT_FIELD_QUERIES(TRELLIS_ACCOUNT_QUERY)
 #undef TRELLIS_ACCOUNT_QUERY
@@ -64,13 +66,14 @@ int32_t Accounts::GetAccProductName(const char* account, char* out, uint32_t siz
     const AccountRecord* r = find(account);
     if (r == nullptr) return -1;
     if ((r->flags & TRELLIS_ACCOUNT_FLAG_MARK132) == 0)
-        return getFixed(reinterpret_cast<const uint8_t*>(r->productName), AccountRecord::kProductNameSize, out,
-                        size);
+        return getFixed(reinterpret_cast<const uint8_t*>(r->productName),
+                        AccountRecord::kProductNameSize, out, size);
     // The prefix goes first, the name follows at byte 6; never past size.
     const uint32_t prefix = sizeof texts::kAccProductPrefix100 - 1;
     std::memcpy(out, texts::kAccProductPrefix100, std::min(size, prefix));
     if (size > prefix)
-        std::memcpy(out + prefix, r->productName, std::min(size - prefix, AccountRecord::kProductNameSize));
+        std::memcpy(out + prefix, r->productName,
+                    std::min(size - prefix, AccountRecord::kProductNameSize));
     return trimRight(out, std::min(size, prefix + AccountRecord::kProductNameSize));
 }
 
@@ -125,7 +128,8 @@ int32_t Accounts::IsSupportedAgreementAccount(const char* account, uint32_t mask
 int32_t Accounts::IsCellPhoneAccount(const char* account) {
     if (account == nullptr) return 0;
     for (const auto& r : accounts_)
-        if (sameNumber(r->accountNo, account, AccountRecord::kAccountNoSize) && r->cellPhoneMark == 'Y')
+        if (sameNumber(r->accountNo, account, AccountRecord::kAccountNoSize) &&
+            r->cellPhoneMark == 'Y')
             return 1;
     return 0;
 }
@@ -141,8 +145,8 @@ int32_t Accounts::HasOrbAccount() {
     return b != nullptr && *b == 'Y' ? 1 : 0;
 }
 
-int32_t Accounts::accountBlock(const char* name, const std::vector<AccountRecord*>& list, bool skipTrust,
-                               char* out, int32_t size) {
+int32_t Accounts::accountBlock(const char* name, const std::vector<AccountRecord*>& list,
+                               bool skipTrust, char* out, int32_t size) {
     platform_.debugOutput(name);
     if (list.empty() || out == nullptr || size < 1) return 0;
     std::memset(out, ' ', static_cast<size_t>(size));
@@ -162,7 +166,8 @@ int32_t Accounts::accountBlock(const char* name, const std::vector<AccountRecord
 }
 
 int32_t Accounts::GetAccounts(char* out, int32_t size) {
-    return accountBlock("GetAccounts", hts() ? history_.records : accountPointers(), true, out, size);
+    return accountBlock("GetAccounts", hts() ? history_.records : accountPointers(), true, out,
+                        size);
 }
 
 int32_t Accounts::GetAccountsWithTrust(char* out, int32_t size) {

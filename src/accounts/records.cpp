@@ -63,7 +63,9 @@ using namespace accounts_detail;
 
 // ---- paths
 
-std::string Accounts::runPathFile(const char* rel) const { return std::string(session_.runPath()) + rel; }
+std::string Accounts::runPathFile(const char* rel) const {
+    return std::string(session_.runPath()) + rel;
+}
 
 // ---- look-ups
 
@@ -94,7 +96,8 @@ int32_t Accounts::indexOf(const char* account) const {
         std::memcpy(&head, numbers[i].bytes, 8);
         std::memcpy(&tail, numbers[i].bytes + 8, 4);
         if ((((head ^ keyHead) & maskHead) | ((tail ^ keyTail) & maskTail)) != 0) continue;
-        if (sameNumber(numbers[i].bytes + known, account + known, kSize - known)) return static_cast<int32_t>(i);
+        if (sameNumber(numbers[i].bytes + known, account + known, kSize - known))
+            return static_cast<int32_t>(i);
     }
     return -1;
 }
@@ -127,8 +130,10 @@ namespace {
 template <class V>
 void rotateTo(V& v, size_t from, size_t to) {
     auto b = v.begin();
-    if (from < to) std::rotate(b + from, b + from + 1, b + to + 1);
-    else if (from > to) std::rotate(b + to, b + from, b + from + 1);
+    if (from < to)
+        std::rotate(b + from, b + from + 1, b + to + 1);
+    else if (from > to)
+        std::rotate(b + to, b + from, b + from + 1);
 }
 
 }  // namespace
@@ -158,7 +163,8 @@ void Accounts::reserveOneMore() {
     // Whatever allocation may fail happens before either list changes; the
     // capacity still grows geometrically.
     const size_t want = accounts_.size() + 1;
-    if (accounts_.capacity() < want) accounts_.reserve(std::max<size_t>(8, 2 * accounts_.capacity()));
+    if (accounts_.capacity() < want)
+        accounts_.reserve(std::max<size_t>(8, 2 * accounts_.capacity()));
     if (numbers_.capacity() < want) numbers_.reserve(std::max<size_t>(8, 2 * numbers_.capacity()));
 }
 
@@ -211,10 +217,13 @@ void Accounts::lookUpNames(AccountRecord& r, const NameFiles& names) const {
     copyText(r.branchName, sizeof r.branchName, value);
 }
 
-Accounts::Owned Accounts::recordFromEntry(const uint8_t* entry, int32_t cloud, const NameFiles& names) const {
+Accounts::Owned Accounts::recordFromEntry(const uint8_t* entry, int32_t cloud,
+                                          const NameFiles& names) const {
     namespace e = layout::entry;
     auto r = std::make_unique<AccountRecord>();
-    auto take = [entry](char* field, FieldSpec f) { std::memcpy(field, entry + f.offset, f.width); };
+    auto take = [entry](char* field, FieldSpec f) {
+        std::memcpy(field, entry + f.offset, f.width);
+    };
     take(r->accountNo, e::kAccountNo);
     take(r->password, e::kPassword);
     take(r->accountName, e::kName);
@@ -258,8 +267,8 @@ void Accounts::rebuildFromLogin() {
     if (!session_.hasBlock()) return;
     removeAll();
 
-    uint32_t count = static_cast<uint32_t>(parseDigits(session_.field(layout::kAccountCount),
-                                                       layout::kAccountCount.width));
+    uint32_t count = static_cast<uint32_t>(
+        parseDigits(session_.field(layout::kAccountCount), layout::kAccountCount.width));
     if (count > layout::kMaxEntries) count = layout::kMaxEntries;
 
     // The account list file is read once for the whole start-up.
@@ -268,15 +277,19 @@ void Accounts::rebuildFromLogin() {
 
     // A PC set aside from the account cloud loads its accounts like any
     // other mode but the cloud one.
-    if (list && list->getInt("ACCOUNTINFO", "ExceptCloudThisPC", 0) == 1) session_.SetAccountCloud(-2);
+    if (list && list->getInt("ACCOUNTINFO", "ExceptCloudThisPC", 0) == 1)
+        session_.SetAccountCloud(-2);
 
     const int32_t cloud = session_.GetAccountCloud();
     const uint8_t* area = session_.field(layout::kAccountArea);
     const NameFiles names = nameFiles();
-    for (uint32_t n = 0; n < count; ++n) append(recordFromEntry(area + layout::kEntrySize * n, cloud, names));
+    for (uint32_t n = 0; n < count; ++n)
+        append(recordFromEntry(area + layout::kEntrySize * n, cloud, names));
 
-    if (cloud == 1) SaveUserAccounts();
-    else listUserAccounts(list.get());
+    if (cloud == 1)
+        SaveUserAccounts();
+    else
+        listUserAccounts(list.get());
 }
 
 }  // namespace trellis

@@ -14,14 +14,15 @@
 
 namespace trellis {
 
-using accounts_detail::sameNumber;
 using accounts_detail::ProductRow;
 using accounts_detail::productRow;
+using accounts_detail::sameNumber;
 
 namespace {
 // An add export does nothing for a null argument.
 bool anyNull(std::initializer_list<const char*> arguments) {
-    return std::any_of(arguments.begin(), arguments.end(), [](const char* a) { return a == nullptr; });
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const char* a) { return a == nullptr; });
 }
 }  // namespace
 
@@ -29,8 +30,10 @@ int32_t Accounts::AddAccount(const char* account, const char* password) {
     if (anyNull({account, password})) return 0;
     if (!hts()) {
         const int32_t i = duplicateIndex(account);
-        if (i >= 0) moveTo(static_cast<size_t>(i), 0);
-        else insertFront(makeRecord(account, password, nullptr));
+        if (i >= 0)
+            moveTo(static_cast<size_t>(i), 0);
+        else
+            insertFront(makeRecord(account, password, nullptr));
         return 1;
     }
     // In HTS mode only an account already listed is brought forward: in the
@@ -52,7 +55,8 @@ int32_t Accounts::AddAccount(const char* account, const char* password) {
 }
 
 int32_t Accounts::AddAccountEmpl(const char* account, const char* name, const char* productCode,
-                                 const char* productName, const char* branchCode, const char* branchName) {
+                                 const char* productName, const char* branchCode,
+                                 const char* branchName) {
     if (anyNull({account, name, productCode, productName, branchCode, branchName})) return 0;
     if (hts()) return 1;
     const int32_t i = duplicateIndex(account);
@@ -69,8 +73,10 @@ int32_t Accounts::AddAccountEmpl(const char* account, const char* name, const ch
 int32_t Accounts::AddAccountWithName(const char* account, const char* password, const char* name) {
     if (anyNull({account, password, name})) return 0;
     const int32_t i = duplicateIndex(account);
-    if (i >= 0) moveTo(static_cast<size_t>(i), 0);
-    else insertFront(makeRecord(account, password, name));
+    if (i >= 0)
+        moveTo(static_cast<size_t>(i), 0);
+    else
+        insertFront(makeRecord(account, password, name));
     ListingUserAccounts();
     return 1;
 }
@@ -118,7 +124,8 @@ int32_t Accounts::AddTrustAccount2(const char* account, const char* password, co
 }
 
 int32_t Accounts::AddTrustAccount3(const char* account, const char* password, const char* name,
-                                   const char* productCode, const char* branchAccount, int32_t kind) {
+                                   const char* productCode, const char* branchAccount,
+                                   int32_t kind) {
     if (anyNull({account, password, name, productCode, branchAccount})) return 0;
     if (markListedAsTrust(account)) return 1;
     auto r = makeRecord(account, password, name);

@@ -44,8 +44,7 @@ bool Bookkeeping::isVietnameseExchange(const char* code, const char* entry) {
 }
 
 int32_t Bookkeeping::CheckYRDOnline(const char* itemCode) {
-    if (itemCode == nullptr || boundedLength(itemCode, kMarketCodeSize) < kMarketCodeSize)
-        return 0;
+    if (itemCode == nullptr || boundedLength(itemCode, kMarketCodeSize) < kMarketCodeSize) return 0;
     // Work on an upper-cased copy; the caller's text stays as it is.
     char code[kItemCodeMax + 1] = {};
     std::memcpy(code, itemCode, boundedLength(itemCode, kItemCodeMax));

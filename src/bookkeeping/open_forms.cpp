@@ -12,9 +12,8 @@ namespace trellis {
 namespace {
 // A screen number is exactly 8 bytes long.
 bool isScreenNumber(const char* screen) {
-    return screen != nullptr &&
-           boundedLength(screen, Bookkeeping::kScreenNumberSize + 1) ==
-               Bookkeeping::kScreenNumberSize;
+    return screen != nullptr && boundedLength(screen, Bookkeeping::kScreenNumberSize + 1) ==
+                                    Bookkeeping::kScreenNumberSize;
 }
 
 // Adds without overflowing: totals stop at the largest value.

@@ -35,7 +35,8 @@ void setFixed(uint8_t* field, uint32_t width, const char* value) {
 void scramble(uint8_t* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         uint8_t b = bytes[i];
-        if (b != 0x00 && b != 0x20 && b != 0xDF && b != 0xFF) bytes[i] = static_cast<uint8_t>(b ^ 0xFF);
+        if (b != 0x00 && b != 0x20 && b != 0xDF && b != 0xFF)
+            bytes[i] = static_cast<uint8_t>(b ^ 0xFF);
     }
 }
 
@@ -43,7 +44,8 @@ void scramble(char* bytes, size_t n) { scramble(reinterpret_cast<uint8_t*>(bytes
 
 int32_t parseDigits(const uint8_t* text, uint32_t width) {
     int32_t v = 0;
-    for (uint32_t i = 0; i < width && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+    for (uint32_t i = 0; i < width && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = v * 10 + (text[i] - '0');
     return v;
 }
 

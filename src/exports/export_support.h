@@ -96,8 +96,7 @@ T pass(T value) {
 #define TRELLIS_PARAMS_2(k1, k2) TRELLIS_PARAMS_1(k1), TRELLIS_TYPE_##k2 a2
 #define TRELLIS_PARAMS_3(k1, k2, k3) TRELLIS_PARAMS_2(k1, k2), TRELLIS_TYPE_##k3 a3
 #define TRELLIS_PARAMS_4(k1, k2, k3, k4) TRELLIS_PARAMS_3(k1, k2, k3), TRELLIS_TYPE_##k4 a4
-#define TRELLIS_PARAMS_5(k1, k2, k3, k4, k5) \
-    TRELLIS_PARAMS_4(k1, k2, k3, k4), TRELLIS_TYPE_##k5 a5
+#define TRELLIS_PARAMS_5(k1, k2, k3, k4, k5) TRELLIS_PARAMS_4(k1, k2, k3, k4), TRELLIS_TYPE_##k5 a5
 #define TRELLIS_PARAMS_6(k1, k2, k3, k4, k5, k6) \
     TRELLIS_PARAMS_5(k1, k2, k3, k4, k5), TRELLIS_TYPE_##k6 a6
 
@@ -115,11 +114,11 @@ T pass(T value) {
 // member of the same name under the guard. Its type must agree with the
 // public header's declaration, or the C function is declared twice with
 // different types and the build stops.
-#define TRELLIS_FORWARD(part, result, name, neutral, kinds)                                 \
-    TRELLIS_API TRELLIS_TYPE_##result TRELLIS_CALL name(TRELLIS_PARAMS(kinds)) {            \
-        TRELLIS_CAT(TRELLIS_GUARD_, result)(name, neutral,                                  \
-                                            module().part.name(TRELLIS_ARGS(kinds)));       \
+#define TRELLIS_FORWARD(part, result, name, neutral, kinds) \
+    TRELLIS_API TRELLIS_TYPE_##result TRELLIS_CALL name(TRELLIS_PARAMS(kinds)) { \
+        TRELLIS_GUARD(result, name, neutral, module().part.name(TRELLIS_ARGS(kinds))); \
     }
+#define TRELLIS_GUARD(result, ...) TRELLIS_CAT(TRELLIS_GUARD_, result)(__VA_ARGS__)
 #define TRELLIS_GUARD_RESULT(type, name, neutral, call) \
     return guard<type>(#name, neutral, [&]() -> type { return call; })
 #define TRELLIS_GUARD_Int(name, neutral, call) TRELLIS_GUARD_RESULT(int32_t, name, neutral, call)

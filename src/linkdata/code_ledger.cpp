@@ -22,7 +22,8 @@ std::string cutAtLastSeparator(const std::string& path) {
 }
 }  // namespace
 
-ICodeLedger::ICodeLedger(Platform& platform) : library_(platform, libraryPath(platform.modulePath())) {}
+ICodeLedger::ICodeLedger(Platform& platform)
+    : library_(platform, libraryPath(platform.modulePath())) {}
 
 std::string ICodeLedger::libraryPath(const std::string& programPath) {
     // The program's folder, then the folder above it: the client's common

@@ -28,7 +28,8 @@ public:
     // no library is loaded or it has no such function.
     template <class Fn>
     Fn function(const char* name) const {
-        return library_ != nullptr ? reinterpret_cast<Fn>(platform_.libraryFunction(library_, name)) : nullptr;
+        return library_ != nullptr ? reinterpret_cast<Fn>(platform_.libraryFunction(library_, name))
+                                   : nullptr;
     }
 
 private:

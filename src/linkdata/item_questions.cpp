@@ -7,6 +7,8 @@ namespace trellis {
 
 char SpecialKeys::itemType(const char* code) { return ICodeLedger(platform_).getItemType(code); }
 
-bool SpecialKeys::stockExists(const char* code) { return ICodeLedger(platform_).isExistStock(code) != 0; }
+bool SpecialKeys::stockExists(const char* code) {
+    return ICodeLedger(platform_).isExistStock(code) != 0;
+}
 
 }  // namespace trellis

@@ -14,8 +14,8 @@ constexpr uint32_t kFieldSize = TRELLIS_LINK_VALUE_SIZE;  // key and value width
 
 // Keys whose value is a secret: the trace line shows a mask instead.
 const char* const kSecretKeys[] = {
-    "&PASSWORD",      "&ORDER_PASSWORD",      "&SAVE_PASS",     "&CTI_PASSWORD",
-    "&JUMIN_NUM",     "&HASH_PASSWORD",       "&ORDER_HASH_PASSWORD", "&CTI_CUST_IDENT",
+    "&PASSWORD",  "&ORDER_PASSWORD", "&SAVE_PASS",           "&CTI_PASSWORD",
+    "&JUMIN_NUM", "&HASH_PASSWORD",  "&ORDER_HASH_PASSWORD", "&CTI_CUST_IDENT",
 };
 constexpr char kMask[] = "********";
 
@@ -24,7 +24,9 @@ std::string text(const char* field) { return std::string(field, boundedLength(fi
 bool isSpecial(const TrellisLinkDataItem& item) { return item.key[0] == '&'; }
 
 // The key is "&SAVE_PASS" as a whole: its ten bytes and the NUL after them.
-bool isSavePass(const TrellisLinkDataItem& item) { return std::memcmp(item.key, "&SAVE_PASS", 11) == 0; }
+bool isSavePass(const TrellisLinkDataItem& item) {
+    return std::memcmp(item.key, "&SAVE_PASS", 11) == 0;
+}
 
 // Blank: nothing but spaces before the first NUL (an empty value included).
 bool isBlank(const char* value) {
@@ -43,7 +45,8 @@ void LinkData::trace(const TrellisLinkDataItem& item) {
         if (key == secret) value = kMask;
     if (key.size() < 32) key.append(32 - key.size(), ' ');
     char head[64];
-    std::snprintf(head, sizeof(head), "  SET-LINK-DATA [%" PRId32 ",%" PRId32 "]    ", item.tag, item.mode);
+    std::snprintf(head, sizeof(head), "  SET-LINK-DATA [%" PRId32 ",%" PRId32 "]    ", item.tag,
+                  item.mode);
     platform_.debugOutput(head + key + " " + value);
 }
 
@@ -102,8 +105,8 @@ int32_t LinkData::GetLinkDataList(char* buf, uint32_t size) {
         std::string key = text(stored.key);
         if (key.compare(0, filter.size(), filter) != 0) continue;
         char numbers[32];
-        std::snprintf(numbers, sizeof(numbers), "%" PRIu32 "\r%" PRIu32 "\r", static_cast<uint32_t>(stored.tag),
-                      static_cast<uint32_t>(stored.mode));
+        std::snprintf(numbers, sizeof(numbers), "%" PRIu32 "\r%" PRIu32 "\r",
+                      static_cast<uint32_t>(stored.tag), static_cast<uint32_t>(stored.mode));
         listing += numbers;
         listing += key;
         listing += '\r';

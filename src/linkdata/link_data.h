@@ -21,7 +21,10 @@ namespace trellis {
 class LinkData {
 public:
     LinkData(Platform& platform, Session& session, Accounts& accounts)
-        : platform_(platform), session_(session), accounts_(accounts), special_(platform, session, accounts) {}
+        : platform_(platform),
+          session_(session),
+          accounts_(accounts),
+          special_(platform, session, accounts) {}
 
     // Stores the item. Generic key: the item's index, 0 after a removal (empty
     // value), -1 when nothing was done. Special key: 0 when the handler took

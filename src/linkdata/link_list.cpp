@@ -17,7 +17,9 @@ uint64_t load64(const char* p) {
 }
 
 // Whether one of the eight bytes of v is zero.
-bool hasZeroByte(uint64_t v) { return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0; }
+bool hasZeroByte(uint64_t v) {
+    return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
 
 // One word mixed into the hash by a multiplication.
 uint64_t mix(uint64_t h, uint64_t word) {
@@ -64,7 +66,8 @@ uint32_t LinkList::find(const LinkKey& key) const {
         // Equal when the stored key has the same bytes and ends where the
         // caller's does.
         const char* stored = pool_[e.item].key;
-        if (std::memcmp(stored, key.bytes, key.length) == 0 && (key.length == kFieldSize || stored[key.length] == '\0'))
+        if (std::memcmp(stored, key.bytes, key.length) == 0 &&
+            (key.length == kFieldSize || stored[key.length] == '\0'))
             return e.item;
     }
 }
@@ -148,7 +151,8 @@ void LinkList::reserveTree(size_t n) {
     if (capacity == 0) capacity = 16;
     while (capacity < n) capacity *= 2;
     std::vector<uint32_t> tree(capacity + 1, 0);
-    for (size_t slot = firstFree_ == kNone ? order_.size() : firstFree_; slot < order_.size(); ++slot)
+    for (size_t slot = firstFree_ == kNone ? order_.size() : firstFree_; slot < order_.size();
+         ++slot)
         if (order_[slot] == kNone) tree[slot + 1] = 1;
     for (size_t i = 1; i <= capacity; ++i) {
         const size_t parent = i + lowBit(static_cast<uint32_t>(i));
@@ -203,7 +207,8 @@ void LinkList::remove(uint32_t item) {
         const uint32_t capacity = static_cast<uint32_t>(tree_.size() - 1);
         while (!order_.empty() && order_.back() == kNone) {
             // Undo its free mark so that the tree counts only existing slots.
-            for (uint32_t i = static_cast<uint32_t>(order_.size()); i <= capacity; i += lowBit(i)) --tree_[i];
+            for (uint32_t i = static_cast<uint32_t>(order_.size()); i <= capacity; i += lowBit(i))
+                --tree_[i];
             order_.pop_back();
         }
         if (firstFree_ != kNone && firstFree_ >= order_.size()) firstFree_ = kNone;

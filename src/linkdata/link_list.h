@@ -58,7 +58,9 @@ public:
     // ---- the list in order: count, the item at a position, iteration
     size_t size() const { return used_; }
     bool empty() const { return used_ == 0; }
-    const TrellisLinkDataItem& operator[](size_t position) const { return pool_[order_[select(position)]]; }
+    const TrellisLinkDataItem& operator[](size_t position) const {
+        return pool_[order_[select(position)]];
+    }
 
     class const_iterator {
     public:
@@ -119,9 +121,9 @@ private:
     void rebuildIndex(size_t buckets);
 
     std::vector<TrellisLinkDataItem> pool_;
-    std::vector<Meta> meta_;            // by pool entry
+    std::vector<Meta> meta_;             // by pool entry
     std::vector<uint32_t> freeEntries_;  // pool entries to reuse
-    std::vector<uint32_t> order_;       // pool entry by slot; kNone: free slot
+    std::vector<uint32_t> order_;        // pool entry by slot; kNone: free slot
     size_t used_ = 0;
     // Lowest free slot, kNone when none: a slot below it is its own
     // position.

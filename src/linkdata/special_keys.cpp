@@ -10,9 +10,11 @@ namespace {
 
 constexpr uint32_t kFieldSize = TRELLIS_LINK_VALUE_SIZE;  // key and value width
 constexpr uint32_t kCodeLength = 9;                       // every normalised code
-constexpr uint32_t kLongestCode = 31;                     // what a family or index key keeps of a value
+constexpr uint32_t kLongestCode = 31;  // what a family or index key keeps of a value
 
-uint32_t valueLength(const TrellisLinkDataItem& item) { return boundedLength(item.value, kFieldSize); }
+uint32_t valueLength(const TrellisLinkDataItem& item) {
+    return boundedLength(item.value, kFieldSize);
+}
 
 // Replaces the caller's value by text (at most 127 bytes), zero-filled.
 void setValue(TrellisLinkDataItem& item, const char* text, uint32_t length) {
@@ -81,7 +83,9 @@ struct Code {
         std::memcpy(text + length, src, n);
         length += n;
     }
-    bool endsWith000() const { return length >= 3 && std::memcmp(text + length - 3, "000", 3) == 0; }
+    bool endsWith000() const {
+        return length >= 3 && std::memcmp(text + length - 3, "000", 3) == 0;
+    }
 };
 
 // ---- short forms of codes
@@ -93,10 +97,14 @@ struct ShortForm {
 };
 
 // Index futures and options: "K" + value.
-void indexCode(Code& code, const char* value, uint32_t length) { code.compose("K", value, length, ""); }
+void indexCode(Code& code, const char* value, uint32_t length) {
+    code.compose("K", value, length, "");
+}
 
 // Stock futures: "21" + value + "000".
-void stockFutureCode(Code& code, const char* value, uint32_t length) { code.compose("21", value, length, "000"); }
+void stockFutureCode(Code& code, const char* value, uint32_t length) {
+    code.compose("21", value, length, "000");
+}
 
 // As stockFutureCode for a value that begins with "2"; any other stays empty.
 void stockFamilyFutureCode(Code& code, const char* value, uint32_t length) {
@@ -145,7 +153,8 @@ struct SlotInfo {
 
 constexpr SlotInfo kSlots[] = {
     {"", 1, SlotKind::Stamped, ""},  // Slot::None, never filled
-#define SLOT_KEY(name, slot, handler, capacity, kind, initial) {name, capacity, SlotKind::kind, initial},
+#define SLOT_KEY(name, slot, handler, capacity, kind, initial) \
+    {name, capacity, SlotKind::kind, initial},
 #define FIELD_KEY(...)
 #include "linkdata/special_keys.def"
 };
@@ -213,16 +222,46 @@ struct Family {
     Slot others;
 };
 const Family kFamilies[] = {
-    {Slot::AllOptCode, {{8, indexCode}}, {"?101", "?201", "?301", "?401"}, true, true,
-     Slot::FCode, Slot::None, Slot::OCode},
-    {Slot::AllMOptCode, {}, {"?105", "?205", "?305", "?405"}, true, false,
-     Slot::KospiMFCode, Slot::KospiMSpCode, Slot::KospiMOCode},
-    {Slot::StarFutAllCode, {}, {"?106", "?206", "?306", "?406"}, true, false,
-     Slot::StarFutCode, Slot::StarFutSpCode, Slot::None},
-    {Slot::EuroFutAllCode, {}, {"?107", "?407"}, false, false,
-     Slot::EuroFutCode, Slot::EuroFutSpCode, Slot::None},
-    {Slot::AllKOptCode, {{4, stockFamilyFutureCode}, {8, stockOptionCode}}, {"2"}, false, true,
-     Slot::KFCode, Slot::None, Slot::KOCode},
+    {Slot::AllOptCode,
+     {{8, indexCode}},
+     {"?101", "?201", "?301", "?401"},
+     true,
+     true,
+     Slot::FCode,
+     Slot::None,
+     Slot::OCode},
+    {Slot::AllMOptCode,
+     {},
+     {"?105", "?205", "?305", "?405"},
+     true,
+     false,
+     Slot::KospiMFCode,
+     Slot::KospiMSpCode,
+     Slot::KospiMOCode},
+    {Slot::StarFutAllCode,
+     {},
+     {"?106", "?206", "?306", "?406"},
+     true,
+     false,
+     Slot::StarFutCode,
+     Slot::StarFutSpCode,
+     Slot::None},
+    {Slot::EuroFutAllCode,
+     {},
+     {"?107", "?407"},
+     false,
+     false,
+     Slot::EuroFutCode,
+     Slot::EuroFutSpCode,
+     Slot::None},
+    {Slot::AllKOptCode,
+     {{4, stockFamilyFutureCode}, {8, stockOptionCode}},
+     {"2"},
+     false,
+     true,
+     Slot::KFCode,
+     Slot::None,
+     Slot::KOCode},
 };
 
 Slot narrowerOf(const Family& family, const Code& code) {
@@ -241,15 +280,15 @@ const struct {
     Slot first;
     Slot second;
 } kItemTypeSlots[] = {
-    {'7', Slot::OCode, Slot::AllOptCode},         {'9', Slot::SoptOptionCode, Slot::None},
-    {'H', Slot::FCode, Slot::AllOptCode},         {'I', Slot::FutSpCode, Slot::None},
-    {'K', Slot::VkospiFCode, Slot::None},         {'M', Slot::VkospiSpCode, Slot::None},
-    {'O', Slot::StarFutCode, Slot::None},         {'P', Slot::StarFutSpCode, Slot::None},
-    {'R', Slot::SFutureCode, Slot::None},         {'S', Slot::SFutureSpCode, Slot::None},
-    {'X', Slot::SectorFCode, Slot::None},         {'Y', Slot::SectorSpCode, Slot::None},
-    {'a', Slot::KospiMFCode, Slot::AllMOptCode},  {'c', Slot::KospiMSpCode, Slot::None},
-    {'d', Slot::KospiMOCode, Slot::AllMOptCode},  {'m', Slot::Krx300FCode, Slot::None},
-    {'n', Slot::Krx300SpCode, Slot::None},        {'o', Slot::StarOptCode, Slot::None},
+    {'7', Slot::OCode, Slot::AllOptCode},        {'9', Slot::SoptOptionCode, Slot::None},
+    {'H', Slot::FCode, Slot::AllOptCode},        {'I', Slot::FutSpCode, Slot::None},
+    {'K', Slot::VkospiFCode, Slot::None},        {'M', Slot::VkospiSpCode, Slot::None},
+    {'O', Slot::StarFutCode, Slot::None},        {'P', Slot::StarFutSpCode, Slot::None},
+    {'R', Slot::SFutureCode, Slot::None},        {'S', Slot::SFutureSpCode, Slot::None},
+    {'X', Slot::SectorFCode, Slot::None},        {'Y', Slot::SectorSpCode, Slot::None},
+    {'a', Slot::KospiMFCode, Slot::AllMOptCode}, {'c', Slot::KospiMSpCode, Slot::None},
+    {'d', Slot::KospiMOCode, Slot::AllMOptCode}, {'m', Slot::Krx300FCode, Slot::None},
+    {'n', Slot::Krx300SpCode, Slot::None},       {'o', Slot::StarOptCode, Slot::None},
 };
 
 }  // namespace
@@ -350,12 +389,14 @@ const SpecialKeys::Entry* SpecialKeys::find(const char* name, uint32_t bound) {
     // A name longer than every key is no key: look no further than that.
     const uint32_t window = index.longest + 1 < bound ? index.longest + 1 : bound;
     const void* nul = std::memchr(name, '\0', window);
-    const uint32_t length = nul != nullptr ? static_cast<uint32_t>(static_cast<const char*>(nul) - name) : window;
+    const uint32_t length =
+        nul != nullptr ? static_cast<uint32_t>(static_cast<const char*>(nul) - name) : window;
     if (length > index.longest) return nullptr;
     constexpr uint32_t mask = NameIndex<kKeyCount>::kBuckets - 1;
     for (uint32_t b = nameHash(name, length) & mask; index.bucket[b] != 0; b = (b + 1) & mask) {
         const uint32_t i = index.bucket[b] - 1u;
-        if (index.length[i] == length && std::memcmp(kTable[i].name, name, length) == 0) return &kTable[i];
+        if (index.length[i] == length && std::memcmp(kTable[i].name, name, length) == 0)
+            return &kTable[i];
     }
     return nullptr;
 }
@@ -470,7 +511,8 @@ int32_t SpecialKeys::familyCode(Slot s, TrellisLinkDataItem& item, KeyDirection 
     if (family == nullptr) return 0;
     Code code;
     formCode(code, item, family->shortForms);
-    if (code.length != kCodeLength || !beginsWithAny(code.text, code.length, family->patterns)) return 0;
+    if (code.length != kCodeLength || !beginsWithAny(code.text, code.length, family->patterns))
+        return 0;
 
     const uint32_t now = platform_.tickCount();
     const Slot narrower = narrowerOf(*family, code);

@@ -47,7 +47,8 @@ struct CodeSlot {
 
 class SpecialKeys {
 public:
-    using Handler = int32_t (SpecialKeys::*)(Slot slot, TrellisLinkDataItem& item, KeyDirection dir);
+    using Handler = int32_t (SpecialKeys::*)(Slot slot, TrellisLinkDataItem& item,
+                                             KeyDirection dir);
 
     // One entry of the dispatch table.
     struct Entry {

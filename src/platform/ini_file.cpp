@@ -19,7 +19,8 @@ std::vector<std::string> splitLines(const std::string& text) {
             break;
         }
         lines.emplace_back(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        start =
+            end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
     return lines;
 }
@@ -70,7 +71,8 @@ LineView parseLine(const std::string& text, size_t begin, size_t end) {
     line.kind = LineView::kEntry;
     const void* eq = std::memchr(text.data() + b, '=', e - b);
     line.nameBegin = b;
-    line.nameEnd = eq != nullptr ? static_cast<size_t>(static_cast<const char*>(eq) - text.data()) : e;
+    line.nameEnd =
+        eq != nullptr ? static_cast<size_t>(static_cast<const char*>(eq) - text.data()) : e;
     if (eq != nullptr) {
         line.hasValue = true;
         line.valueBegin = line.nameEnd + 1;
@@ -102,7 +104,8 @@ bool sameName(const std::string& text, const LineView& line, const std::string& 
 }
 
 // Writes key=value into section of lines (see update).
-void apply(std::vector<std::string>& lines, const char* section, const char* key, const char* value) {
+void apply(std::vector<std::string>& lines, const char* section, const char* key,
+           const char* value) {
     const std::string wantedSection = trim(section);
     // Locate the first matching section: its header and the end of its body.
     size_t header = lines.size(), end = lines.size();
@@ -132,15 +135,18 @@ void apply(std::vector<std::string>& lines, const char* section, const char* key
         for (size_t i = header + 1; i < end; ++i) {
             LineView line = parseLine(lines[i]);
             if (line.kind != LineView::kBlank) lastEntry = i;
-            if (found == lines.size() && line.kind == LineView::kEntry && sameName(lines[i], line, wantedKey)) {
+            if (found == lines.size() && line.kind == LineView::kEntry &&
+                sameName(lines[i], line, wantedKey)) {
                 found = i;
                 foundKey = nameOf(lines[i], line);
             }
         }
         if (found != lines.size()) {
             // The key keeps the spelling it has in the file; only its value changes.
-            if (value == nullptr) lines.erase(lines.begin() + found);
-            else lines[found] = foundKey + "=" + firstLine(value);
+            if (value == nullptr)
+                lines.erase(lines.begin() + found);
+            else
+                lines[found] = foundKey + "=" + firstLine(value);
         } else if (value != nullptr) {
             lines.insert(lines.begin() + lastEntry + 1, std::string(key) + "=" + firstLine(value));
         }
@@ -181,7 +187,8 @@ uint64_t foldHash(const char* p, size_t n, uint64_t seed) {
     uint64_t h = 14695981039346656037ull ^ (seed * 0x9E3779B97F4A7C15ull);  // FNV-1a
     for (size_t i = 0; i < n; ++i) {
         auto c = static_cast<unsigned char>(p[i]);
-        if (cp949::isLeadByte(c) && i + 1 < n && cp949::isTrailByte(static_cast<unsigned char>(p[i + 1]))) {
+        if (cp949::isLeadByte(c) && i + 1 < n &&
+            cp949::isTrailByte(static_cast<unsigned char>(p[i + 1]))) {
             h = (h ^ c) * 1099511628211ull;
             c = static_cast<unsigned char>(p[++i]);
         } else if (c >= 'a' && c <= 'z') {
@@ -244,7 +251,8 @@ Document::Document(std::string text, bool indexed) : text_(std::move(text)), ind
     }
     for (size_t e = 0; e < entries_.size(); ++e) {
         const Entry& entry = entries_[e];
-        size_t slot = foldHash(text_.data() + entry.name.pos, entry.name.len, entry.section + 1) & keyMask;
+        size_t slot =
+            foldHash(text_.data() + entry.name.pos, entry.name.len, entry.section + 1) & keyMask;
         // The first entry of a name in its section keeps its slot.
         while (keySlots_[slot] != 0) {
             const Entry& held = entries_[keySlots_[slot] - 1];
@@ -267,8 +275,8 @@ const Document::Section* Document::find(const std::string& wanted) const {
     // The first matching section decides.
     if (indexed_) {
         const size_t mask = sectionSlots_.size() - 1;
-        for (size_t slot = foldHash(wanted.data(), wanted.size(), 0) & mask; sectionSlots_[slot] != 0;
-             slot = (slot + 1) & mask) {
+        for (size_t slot = foldHash(wanted.data(), wanted.size(), 0) & mask;
+             sectionSlots_[slot] != 0; slot = (slot + 1) & mask) {
             const Section& s = sections_[sectionSlots_[slot] - 1];
             if (same(s.name, wanted)) return &s;
         }
@@ -284,8 +292,8 @@ const Document::Entry* Document::findKey(const Section& s, const std::string& wa
     if (indexed_) {
         const size_t section = static_cast<size_t>(&s - sections_.data());
         const size_t mask = keySlots_.size() - 1;
-        for (size_t slot = foldHash(wanted.data(), wanted.size(), section + 1) & mask; keySlots_[slot] != 0;
-             slot = (slot + 1) & mask) {
+        for (size_t slot = foldHash(wanted.data(), wanted.size(), section + 1) & mask;
+             keySlots_[slot] != 0; slot = (slot + 1) & mask) {
             const Entry& e = entries_[keySlots_[slot] - 1];
             if (e.section == section && same(e.name, wanted)) return &e;
         }
@@ -356,7 +364,8 @@ std::string update(const std::string& text, bool existed, const std::vector<Chan
         // A text that the changes before emptied would be a new, empty file
         // to the next write: it starts again with CRLF.
         if (lines.empty()) eol = "\r\n";
-        apply(lines, c.section.c_str(), c.key ? c.key->c_str() : nullptr, c.value ? c.value->c_str() : nullptr);
+        apply(lines, c.section.c_str(), c.key ? c.key->c_str() : nullptr,
+              c.value ? c.value->c_str() : nullptr);
     }
     // Lines hold no line break (names with one are refused, values end at
     // their first), so joining them and splitting again gives the same
@@ -374,19 +383,26 @@ int32_t parseInt(const std::string& text) {
     uint32_t base = 10;
     if (i + 1 < t.size() && t[i] == '0') {
         const char p = t[i + 1];
-        if (p == 'x' || p == 'X') base = 16;
-        else if (p == 'o') base = 8;
-        else if (p == 'b') base = 2;
+        if (p == 'x' || p == 'X')
+            base = 16;
+        else if (p == 'o')
+            base = 8;
+        else if (p == 'b')
+            base = 2;
         if (base != 10) i += 2;
     }
     uint32_t v = 0;  // wraps like the system's conversion to a 32-bit integer
     for (; i < t.size(); ++i) {
         const char c = t[i];
         uint32_t digit;
-        if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'z') digit = static_cast<uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'Z') digit = static_cast<uint32_t>(c - 'A' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'z')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'Z')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            break;
         if (digit >= base) break;
         v = v * base + digit;
     }

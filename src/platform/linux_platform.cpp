@@ -99,8 +99,10 @@ std::string mapPath(const std::string& windowsPath) {
         std::string candidate = (out.empty() || out.back() == '/') ? out + part : out + "/" + part;
         if (!missing && part != "." && part != ".." && ::lstat(candidate.c_str(), &st) != 0) {
             const std::string match = matchIn(dir, part);
-            if (match.empty()) missing = true;
-            else candidate = (out.empty() || out.back() == '/') ? out + match : out + "/" + match;
+            if (match.empty())
+                missing = true;
+            else
+                candidate = (out.empty() || out.back() == '/') ? out + match : out + "/" + match;
         }
         out = candidate;
     }
@@ -156,10 +158,14 @@ bool readPath(const std::string& path, std::string& bytes, Platform* platform = 
     if (fd < 0) return failed(platform, "open");
     struct stat st;
     bool ok = true;
-    if (::fstat(fd, &st) != 0) ok = failed(platform, "fstat");
-    else if (!S_ISREG(st.st_mode)) ok = refused(platform, "readFile", "not a regular file");
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) ok = failed(platform, "fcntl");
-    else if (!readWhole(fd, bytes)) ok = failed(platform, "read");
+    if (::fstat(fd, &st) != 0)
+        ok = failed(platform, "fstat");
+    else if (!S_ISREG(st.st_mode))
+        ok = refused(platform, "readFile", "not a regular file");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        ok = failed(platform, "fcntl");
+    else if (!readWhole(fd, bytes))
+        ok = failed(platform, "read");
     ::close(fd);
     return ok;
 }
@@ -183,7 +189,9 @@ public:
         return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset) ||
                failed(&owner_, "lseek");
     }
-    bool write(const void* data, size_t n) override { return writeAll(fd_, data, n) || failed(&owner_, "write"); }
+    bool write(const void* data, size_t n) override {
+        return writeAll(fd_, data, n) || failed(&owner_, "write");
+    }
     bool flush() override { return ::fsync(fd_) == 0 || failed(&owner_, "fsync"); }
 
 private:
@@ -219,8 +227,9 @@ std::string tempTag() {
     static std::atomic<uint64_t> counter{0};
     struct timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t z = (static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec)) ^
-                 (static_cast<uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    uint64_t z =
+        (static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec)) ^
+        (static_cast<uint64_t>(::getpid()) << 40) ^ (++counter * 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;  // splitmix64's finaliser
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     z ^= z >> 31;
@@ -232,7 +241,8 @@ std::string tempTag() {
 // Whether name is a temporary file of a writer of the file named base:
 // base, '.', the writer's process id, '.', eight hex digits, ".tmp".
 bool isTempOf(const char* name, const std::string& base) {
-    if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '.') return false;
+    if (std::strncmp(name, base.c_str(), base.size()) != 0 || name[base.size()] != '.')
+        return false;
     const char* p = name + base.size() + 1;
     const char* digits = p;
     while (*p >= '0' && *p <= '9') ++p;
@@ -256,7 +266,8 @@ void removeLeftovers(int folder, const std::string& base) {
     }
     while (dirent* e = ::readdir(d)) {
         if (!isTempOf(e->d_name, base)) continue;
-        const int fd = ::openat(folder, e->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        const int fd =
+            ::openat(folder, e->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat st;
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -270,22 +281,29 @@ void removeLeftovers(int folder, const std::string& base) {
 // locked while it exists, with the given mode, written and flushed to the
 // device, renamed over the file, and the folder flushed so that the rename
 // itself survives a crash. The old file stays whole on any failure.
-bool replaceFile(int folder, const std::string& base, mode_t mode, const std::string& bytes, Platform& platform) {
+bool replaceFile(int folder, const std::string& base, mode_t mode, const std::string& bytes,
+                 Platform& platform) {
     const std::string prefix = base + "." + std::to_string(::getpid()) + ".";
     std::string tmp;
     int tfd = -1;
     for (int n = 0; n < 100 && tfd < 0; ++n) {
         tmp = prefix + tempTag() + ".tmp";
-        tfd = ::openat(folder, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        tfd = ::openat(folder, tmp.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (tfd < 0 && errno != EEXIST) return failed(&platform, "openat");
     }
     if (tfd < 0) return failed(&platform, "openat");
     bool ok = true;
-    if (::flock(tfd, LOCK_EX | LOCK_NB) != 0) ok = failed(&platform, "flock");
-    else if (::fchmod(tfd, mode) != 0) ok = failed(&platform, "fchmod");
-    else if (!writeAll(tfd, bytes.data(), bytes.size())) ok = failed(&platform, "write");
-    else if (::fsync(tfd) != 0) ok = failed(&platform, "fsync");
-    else if (::renameat(folder, tmp.c_str(), folder, base.c_str()) != 0) ok = failed(&platform, "renameat");
+    if (::flock(tfd, LOCK_EX | LOCK_NB) != 0)
+        ok = failed(&platform, "flock");
+    else if (::fchmod(tfd, mode) != 0)
+        ok = failed(&platform, "fchmod");
+    else if (!writeAll(tfd, bytes.data(), bytes.size()))
+        ok = failed(&platform, "write");
+    else if (::fsync(tfd) != 0)
+        ok = failed(&platform, "fsync");
+    else if (::renameat(folder, tmp.c_str(), folder, base.c_str()) != 0)
+        ok = failed(&platform, "renameat");
     if (ok) {
         // Some file systems cannot flush a folder (EINVAL); the file is in
         // place all the same.
@@ -313,7 +331,9 @@ bool NativePlatform::rewriteFile(
         }
     }
     const size_t slash = path.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folderPath = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : path.substr(0, slash);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
     // Other processes of the client write the same files: lock the file for
@@ -325,9 +345,12 @@ bool NativePlatform::rewriteFile(
         if (fd < 0) return (!create && errno == ENOENT) || failed(this, "open");
         struct stat held, current;
         bool ok = true;
-        if (::fstat(fd, &held) != 0) ok = failed(this, "fstat");
-        else if (!S_ISREG(held.st_mode)) ok = refused(this, "iniWrite", "not a regular file");
-        else if (::flock(fd, LOCK_EX) != 0) ok = failed(this, "flock");
+        if (::fstat(fd, &held) != 0)
+            ok = failed(this, "fstat");
+        else if (!S_ISREG(held.st_mode))
+            ok = refused(this, "iniWrite", "not a regular file");
+        else if (::flock(fd, LOCK_EX) != 0)
+            ok = failed(this, "flock");
         if (!ok) {
             ::close(fd);
             return false;
@@ -345,7 +368,8 @@ bool NativePlatform::rewriteFile(
             removeLeftovers(folder, base);
             const std::string updated = edit(text, !text.empty());
             // Unchanged content is left as it is: nothing to flush.
-            if (updated != text) ok = replaceFile(folder, base, held.st_mode & 07777, updated, *this);
+            if (updated != text)
+                ok = replaceFile(folder, base, held.st_mode & 07777, updated, *this);
             ::close(folder);
         }
         ::close(fd);  // releases the lock
@@ -360,7 +384,8 @@ bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     bool plain = false;
     const std::string direct = slashed(path, plain);
     struct stat st;
-    if (!(plain && ::stat(direct.c_str(), &st) == 0) && ::stat(mapPath(path).c_str(), &st) != 0) return false;
+    if (!(plain && ::stat(direct.c_str(), &st) == 0) && ::stat(mapPath(path).c_str(), &st) != 0)
+        return false;
     if (!S_ISREG(st.st_mode)) return false;
     stampOf(st, stamp);
     return true;
@@ -394,7 +419,8 @@ int64_t NativePlatform::fileTimeNow() {
 uint32_t NativePlatform::tickCount() {
     struct timespec ts;
     ::clock_gettime(CLOCK_BOOTTIME, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
 }
 
@@ -430,7 +456,8 @@ std::string NativePlatform::modulePath() {
             failed(this, "readlink");
             return std::string();
         }
-        if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < buf.size())
+            return std::string(buf.data(), static_cast<size_t>(n));
     }
     return std::string();
 }
@@ -507,7 +534,7 @@ std::vector<std::string> NativePlatform::processNames() {
 }
 
 int64_t NativePlatform::startProcess(const std::string& program,
-                                    const std::vector<std::string>& args) {
+                                     const std::vector<std::string>& args) {
     reapProcesses();
     std::string mapped = mapPath(program);
     std::vector<std::string> argvStore;
@@ -547,8 +574,10 @@ int64_t NativePlatform::startProcess(const std::string& program,
     error = ready ? ::posix_spawn(&pid, mapped.c_str(), &actions, &attr, argv.data(), environ) : 0;
     ::posix_spawnattr_destroy(&attr);
     ::posix_spawn_file_actions_destroy(&actions);
-    if (!ready) refused(this, "startProcess", "the start-up settings could not be made");
-    else if (error != 0) recordFailure(PlatformFailure::ofErrno("posix_spawn", error));
+    if (!ready)
+        refused(this, "startProcess", "the start-up settings could not be made");
+    else if (error != 0)
+        recordFailure(PlatformFailure::ofErrno("posix_spawn", error));
     if (!ready || error != 0) return 0;
     std::lock_guard<std::mutex> hold(childrenMutex_);
     children_.emplace(pid, nullptr);
@@ -585,8 +614,10 @@ void NativePlatform::reapProcesses() {
         }
         int status = 0;
         pid_t r = ::waitpid(static_cast<pid_t>(it->first), &status, WNOHANG);
-        if (r == static_cast<pid_t>(it->first) || (r < 0 && errno == ECHILD)) it = children_.erase(it);
-        else ++it;
+        if (r == static_cast<pid_t>(it->first) || (r < 0 && errno == ECHILD))
+            it = children_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -608,9 +639,12 @@ std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
     // file, which is refused even to a privileged user.
     struct stat st;
     bool ok = true;
-    if (::stat(mapped.c_str(), &st) != 0) ok = failed(this, "stat");
-    else if (!S_ISREG(st.st_mode)) ok = refused(this, "openExclusive", "not a regular file");
-    else if ((st.st_mode & 0222) == 0) ok = refused(this, "openExclusive", "read-only file");
+    if (::stat(mapped.c_str(), &st) != 0)
+        ok = failed(this, "stat");
+    else if (!S_ISREG(st.st_mode))
+        ok = refused(this, "openExclusive", "not a regular file");
+    else if ((st.st_mode & 0222) == 0)
+        ok = refused(this, "openExclusive", "read-only file");
     if (!ok) return nullptr;
     int fd = ::open(mapped.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -619,10 +653,14 @@ std::unique_ptr<File> NativePlatform::openExclusive(const char* path) {
     }
     // No sharing: a file another holder has locked is refused, and the lock
     // held until the file is closed keeps other openers out.
-    if (::fstat(fd, &st) != 0) ok = failed(this, "fstat");
-    else if (!S_ISREG(st.st_mode)) ok = refused(this, "openExclusive", "not a regular file");
-    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ok = failed(this, "flock");
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) ok = failed(this, "fcntl");
+    if (::fstat(fd, &st) != 0)
+        ok = failed(this, "fstat");
+    else if (!S_ISREG(st.st_mode))
+        ok = refused(this, "openExclusive", "not a regular file");
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        ok = failed(this, "flock");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        ok = failed(this, "fcntl");
     if (!ok) {
         ::close(fd);
         return nullptr;
@@ -640,16 +678,21 @@ bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
     // Only a regular file that may be written; as for openExclusive, a file
     // without any write permission stands for a Windows read-only file, and
     // O_NONBLOCK keeps a FIFO without a reader from blocking the open.
-    int fd = ::open(mapPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                    0644);
+    int fd = ::open(mapPath(path).c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) return failed(this, "open");
     struct stat st;
     bool ok = true;
-    if (::fstat(fd, &st) != 0) ok = failed(this, "fstat");
-    else if (!S_ISREG(st.st_mode)) ok = refused(this, "appendToFile", "not a regular file");
-    else if ((st.st_mode & 0222) == 0) ok = refused(this, "appendToFile", "read-only file");
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) ok = failed(this, "fcntl");
-    else if (!writeAll(fd, bytes.data(), bytes.size())) ok = failed(this, "write");
+    if (::fstat(fd, &st) != 0)
+        ok = failed(this, "fstat");
+    else if (!S_ISREG(st.st_mode))
+        ok = refused(this, "appendToFile", "not a regular file");
+    else if ((st.st_mode & 0222) == 0)
+        ok = refused(this, "appendToFile", "read-only file");
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        ok = failed(this, "fcntl");
+    else if (!writeAll(fd, bytes.data(), bytes.size()))
+        ok = failed(this, "write");
     if (::close(fd) != 0 && ok) ok = failed(this, "close");
     return ok;
 }

@@ -50,8 +50,7 @@ public:
     std::vector<std::string> processNames() override;
     // On Windows CreateProcessA with the program as the application name, so
     // that a folder with a blank in its name can never start another program.
-    int64_t startProcess(const std::string& program,
-                         const std::vector<std::string>& args) override;
+    int64_t startProcess(const std::string& program, const std::vector<std::string>& args) override;
     bool waitProcess(int64_t handle, uint32_t timeoutMs) override;
     void reapProcesses() override;
 
@@ -69,8 +68,9 @@ protected:
     // time: one whose process is gone (no such process, or one started at
     // another time under a reused id) was left by a writer that died. Such
     // leftovers go.
-    bool rewriteFile(const char* path, bool create,
-                     const std::function<std::string(const std::string& text, bool existed)>& edit) override;
+    bool rewriteFile(
+        const char* path, bool create,
+        const std::function<std::string(const std::string& text, bool existed)>& edit) override;
     bool fileStamp(const char* path, FileStamp& stamp) override;
     bool readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) override;
     int64_t fileTimeNow() override;

@@ -63,9 +63,9 @@ struct PlatformFailure {
         kText,     // no code: detail says why
     };
     Source source = Source::kNone;
-    const char* call = "";   // the system call or platform function, a string literal
+    const char* call = "";  // the system call or platform function, a string literal
     int64_t code = 0;
-    char detail[160] = {};   // the system's own words for the code, or the platform's reason
+    char detail[160] = {};  // the system's own words for the code, or the platform's reason
 
     static PlatformFailure ofErrno(const char* call, int code);
     static PlatformFailure ofWindows(const char* call, uint32_t code);
@@ -101,8 +101,8 @@ public:
     // ---- profile (INI) files: GetPrivateProfileString/Int, WritePrivateProfileString
     // Copies the value (or `def` when the key or file is missing) into out,
     // at most size - 1 bytes plus a NUL, and returns the number of bytes copied.
-    virtual uint32_t iniGetString(const char* section, const char* key, const char* def,
-                                  char* out, uint32_t size, const char* file) = 0;
+    virtual uint32_t iniGetString(const char* section, const char* key, const char* def, char* out,
+                                  uint32_t size, const char* file) = 0;
     // Reads an optional sign and leading decimal digits; `def` when missing.
     virtual int32_t iniGetInt(const char* section, const char* key, int32_t def,
                               const char* file) = 0;

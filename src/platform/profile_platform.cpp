@@ -36,19 +36,23 @@ constexpr int64_t kQuietNs = 3'000'000'000;
 constexpr size_t kLargestCachedFile = 512 * 1024;
 
 // A name with a line break would split the entry across lines of the file.
-bool breaksLine(const char* name) { return name != nullptr && std::strpbrk(name, "\r\n") != nullptr; }
+bool breaksLine(const char* name) {
+    return name != nullptr && std::strpbrk(name, "\r\n") != nullptr;
+}
 
 }  // namespace
 
 void ProfilePlatform::setIniCacheFiles(size_t files) {
     std::lock_guard<std::mutex> lock(cacheMutex_);
     cacheFiles_ = files;
-    if (cache_.size() > files) cache_.erase(cache_.begin(), cache_.end() - static_cast<std::ptrdiff_t>(files));
+    if (cache_.size() > files)
+        cache_.erase(cache_.begin(), cache_.end() - static_cast<std::ptrdiff_t>(files));
 }
 
 void ProfilePlatform::forget(const std::string& path) {
     std::lock_guard<std::mutex> lock(cacheMutex_);
-    cache_.erase(std::remove_if(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.path == path; }),
+    cache_.erase(std::remove_if(cache_.begin(), cache_.end(),
+                                [&](const Cached& c) { return c.path == path; }),
                  cache_.end());
 }
 
@@ -93,7 +97,8 @@ std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* fi
     auto document = std::make_shared<const ini::Document>(std::move(bytes), keep || !once);
 
     std::lock_guard<std::mutex> lock(cacheMutex_);
-    cache_.erase(std::remove_if(cache_.begin(), cache_.end(), [&](const Cached& c) { return c.path == path; }),
+    cache_.erase(std::remove_if(cache_.begin(), cache_.end(),
+                                [&](const Cached& c) { return c.path == path; }),
                  cache_.end());
     if (keep && cacheFiles_ > 0) {
         if (cache_.size() >= cacheFiles_) cache_.erase(cache_.begin());  // the least recently used
@@ -105,8 +110,8 @@ std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* fi
 namespace {
 
 // A string read from a document (null: no readable file).
-uint32_t getString(const ini::Document* document, const char* section, const char* key, const char* def,
-                   char* out, uint32_t size) {
+uint32_t getString(const ini::Document* document, const char* section, const char* key,
+                   const char* def, char* out, uint32_t size) {
     if (out == nullptr || size == 0) return 0;
     if (section == nullptr || key == nullptr) {
         // Name lists: each name NUL-terminated, the list ended by a second
@@ -149,7 +154,8 @@ int32_t getInt(const ini::Document* document, const char* section, const char* k
 
 class ReadFile : public IniFile {
 public:
-    explicit ReadFile(std::shared_ptr<const ini::Document> document) : document_(std::move(document)) {}
+    explicit ReadFile(std::shared_ptr<const ini::Document> document)
+        : document_(std::move(document)) {}
     uint32_t getString(const char* section, const char* key, const char* def, char* out,
                        uint32_t size) const override {
         return trellis::getString(document_.get(), section, key, def, out, size);

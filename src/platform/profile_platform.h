@@ -25,8 +25,7 @@ class ProfilePlatform : public Platform {
 public:
     uint32_t iniGetString(const char* section, const char* key, const char* def, char* out,
                           uint32_t size, const char* file) override;
-    int32_t iniGetInt(const char* section, const char* key, int32_t def,
-                      const char* file) override;
+    int32_t iniGetInt(const char* section, const char* key, int32_t def, const char* file) override;
     bool iniWriteString(const char* section, const char* key, const char* value,
                         const char* file) override;
     bool iniWriteAll(const std::vector<IniChange>& changes, const char* file) override;
@@ -45,8 +44,8 @@ public:
         int64_t modified = 0;  // last write, nanoseconds since 1970 (UTC)
         int64_t changed = 0;   // last change of the file's status, where the system keeps it
         bool operator==(const FileStamp& o) const {
-            return volume == o.volume && index == o.index && size == o.size && modified == o.modified &&
-                   changed == o.changed;
+            return volume == o.volume && index == o.index && size == o.size &&
+                   modified == o.modified && changed == o.changed;
         }
     };
 
@@ -61,8 +60,9 @@ protected:
     // true; a missing file that is not to be created counts as done. False
     // when the file could not be read, written or replaced (the old file is
     // then left whole).
-    virtual bool rewriteFile(const char* path, bool create,
-                             const std::function<std::string(const std::string& text, bool existed)>& edit) = 0;
+    virtual bool rewriteFile(
+        const char* path, bool create,
+        const std::function<std::string(const std::string& text, bool existed)>& edit) = 0;
 
     // The stamp of the regular file at path; false when there is none.
     virtual bool fileStamp(const char* path, FileStamp& stamp) = 0;

@@ -95,8 +95,8 @@ HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platfo
         refused(platform, caller, "not a regular file");
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE h = ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+    HANDLE h =
+        ::CreateFileA(path, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         failed(platform, "CreateFileA");
         return h;
@@ -123,12 +123,15 @@ public:
         if (offset < 0) return refused(&owner_, "File::seek", "offset out of range");
         LARGE_INTEGER to;
         to.QuadPart = offset;
-        return ::SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN) != 0 || failed(&owner_, "SetFilePointerEx");
+        return ::SetFilePointerEx(h_.get(), to, nullptr, FILE_BEGIN) != 0 ||
+               failed(&owner_, "SetFilePointerEx");
     }
     bool write(const void* data, size_t n) override {
         return writeAll(h_.get(), data, n) || failed(&owner_, "WriteFile");
     }
-    bool flush() override { return ::FlushFileBuffers(h_.get()) != 0 || failed(&owner_, "FlushFileBuffers"); }
+    bool flush() override {
+        return ::FlushFileBuffers(h_.get()) != 0 || failed(&owner_, "FlushFileBuffers");
+    }
 
 private:
     Handle h_;
@@ -173,8 +176,10 @@ public:
         // lock far longer than any write takes is not waited for.
         const DWORD r = ::WaitForSingleObject(mutex_, 30000);
         held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-        if (r == WAIT_FAILED) failed(&platform, "WaitForSingleObject");
-        else if (!held_) refused(&platform, "iniWrite", "another writer held the file too long");
+        if (r == WAIT_FAILED)
+            failed(&platform, "WaitForSingleObject");
+        else if (!held_)
+            refused(&platform, "iniWrite", "another writer held the file too long");
     }
     ~WriterLock() {
         if (held_) ::ReleaseMutex(mutex_);
@@ -209,7 +214,8 @@ bool overwrite(const char* path, const std::string& bytes, Platform& platform) {
 // far from 1970 for 64 bits stop at the end.
 int64_t nanos(const FILETIME& t) {
     constexpr int64_t kEpoch = 116444736000000000;  // 1970-01-01 in FILETIME steps
-    const int64_t steps = static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    const int64_t steps =
+        static_cast<int64_t>((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
     const int64_t since = steps - kEpoch;
     if (since > INT64_MAX / 100) return INT64_MAX;
     if (since < INT64_MIN / 100) return INT64_MIN;
@@ -224,7 +230,8 @@ bool stampOf(HANDLE h, ProfilePlatform::FileStamp& stamp) {
     if (!::GetFileInformationByHandle(h, &info)) return false;
     stamp.volume = info.dwVolumeSerialNumber;
     stamp.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    stamp.size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    stamp.size =
+        static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     stamp.modified = nanos(info.ftLastWriteTime);
     FILE_BASIC_INFO basic;
     stamp.changed = ::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)
@@ -237,7 +244,8 @@ bool stampOf(HANDLE h, ProfilePlatform::FileStamp& stamp) {
 // tell a process from a later one that got the same id.
 std::string processTag(const FILETIME& started) {
     uint32_t hash = 2166136261u;  // FNV-1a
-    const uint64_t t = (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
+    const uint64_t t =
+        (static_cast<uint64_t>(started.dwHighDateTime) << 32) | started.dwLowDateTime;
     for (int i = 0; i < 8; ++i) hash = (hash ^ static_cast<uint8_t>(t >> (8 * i))) * 16777619u;
     char tag[9];
     std::snprintf(tag, sizeof tag, "%08x", static_cast<unsigned>(hash));
@@ -250,14 +258,17 @@ std::string ownTag() {
     return processTag(created);
 }
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Whether name is a temporary file of a writer of the file named base
 // (base, '.', the writer's process id, '.', eight hex digits, ".tmp"; names
 // compare without regard to case, as the file system does); if so, the
 // writer's process id and tag.
 bool isTempOf(const std::string& name, const std::string& base, DWORD& pid, std::string& tag) {
-    if (name.size() < base.size() + 15 || !cp949::equalsIgnoreCase(name.data(), base.size(), base.data(), base.size()) ||
+    if (name.size() < base.size() + 15 ||
+        !cp949::equalsIgnoreCase(name.data(), base.size(), base.data(), base.size()) ||
         name[base.size()] != '.')
         return false;
     size_t i = base.size() + 1;
@@ -267,7 +278,8 @@ bool isTempOf(const std::string& name, const std::string& base, DWORD& pid, std:
         id = id * 10 + static_cast<uint64_t>(name[i++] - '0');
     if (i == digits || id > 0xFFFFFFFFu || i + 13 != name.size() || name[i] != '.') return false;
     tag = name.substr(i + 1, 8);
-    if (!std::all_of(tag.begin(), tag.end(), isHex) || !cp949::equalsIgnoreCase(name.c_str() + i + 9, ".tmp"))
+    if (!std::all_of(tag.begin(), tag.end(), isHex) ||
+        !cp949::equalsIgnoreCase(name.c_str() + i + 9, ".tmp"))
         return false;
     pid = static_cast<DWORD>(id);
     return true;
@@ -332,7 +344,8 @@ bool NativePlatform::rewriteFile(
     } else if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return refused(this, "iniWrite", "not a regular file");
     } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return refused(this, "iniWrite", "read-only file");  // like the system's own profile functions
+        return refused(this, "iniWrite",
+                       "read-only file");  // like the system's own profile functions
     }
 
     std::string text;
@@ -347,20 +360,23 @@ bool NativePlatform::rewriteFile(
     // The new content goes to a file of its own beside the old one, with the
     // old one's attributes, is flushed, and takes the old one's place in one
     // step. No directory is ever created.
-    const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                              FILE_ATTRIBUTE_ARCHIVE |
-                                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
-                              : 0;
+    const DWORD kept =
+        exists ? attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
+               : 0;
     // The name tells which process made the file (see removeLeftovers);
     // this process has no other temporary file of path now.
     static const std::string tag = ownTag();
-    const std::string tmp = std::string(path) + "." + std::to_string(::GetCurrentProcessId()) + "." + tag + ".tmp";
+    const std::string tmp =
+        std::string(path) + "." + std::to_string(::GetCurrentProcessId()) + "." + tag + ".tmp";
     Handle out(::CreateFileA(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out.valid()) return failed(this, "CreateFileA");
     bool written = true;
-    if (!writeAll(out.get(), updated.data(), updated.size())) written = failed(this, "WriteFile");
-    else if (!::FlushFileBuffers(out.get())) written = failed(this, "FlushFileBuffers");
+    if (!writeAll(out.get(), updated.data(), updated.size()))
+        written = failed(this, "WriteFile");
+    else if (!::FlushFileBuffers(out.get()))
+        written = failed(this, "FlushFileBuffers");
     out.reset();
     if (!written) {
         ::DeleteFileA(tmp.c_str());
@@ -481,8 +497,9 @@ bool NativePlatform::getEnv(const char* name, std::string& value) {
 bool NativePlatform::setEnv(const char* name, const char* value) {
     if (name == nullptr) return refused(this, "setEnv", "no name");
     const std::wstring wideName = wide(name);
-    const BOOL set = value == nullptr ? ::SetEnvironmentVariableW(wideName.c_str(), nullptr)
-                                      : ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str());
+    const BOOL set = value == nullptr
+                         ? ::SetEnvironmentVariableW(wideName.c_str(), nullptr)
+                         : ::SetEnvironmentVariableW(wideName.c_str(), wide(value).c_str());
     return set != 0 || failed(this, "SetEnvironmentVariableW");
 }
 
@@ -588,15 +605,14 @@ std::string quoteArgument(const std::string& arg) {
 std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
     // The program name is split by simpler rules (quotes only, no escapes),
     // and a file name cannot hold a double quote: plain quotes do.
-    std::string line = program.find_first_of(" \t") == std::string::npos
-                           ? program
-                           : "\"" + program + "\"";
+    std::string line =
+        program.find_first_of(" \t") == std::string::npos ? program : "\"" + program + "\"";
     for (const auto& a : args) line += " " + quoteArgument(a);
     return line;
 }
 
 int64_t NativePlatform::startProcess(const std::string& program,
-                                    const std::vector<std::string>& args) {
+                                     const std::vector<std::string>& args) {
     reapProcesses();
     std::string line = commandLine(program, args);
     std::vector<char> mutableLine(line.begin(), line.end());
@@ -640,7 +656,8 @@ bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
 void NativePlatform::reapProcesses() {
     std::lock_guard<std::mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
-        if (waiting_.count(it->first) == 0 && ::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
+        if (waiting_.count(it->first) == 0 &&
+            ::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
             ::CloseHandle(it->second);
             it = children_.erase(it);
         } else {
@@ -687,7 +704,8 @@ bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
             return refused(this, "appendToFile", "not a regular file");
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return refused(this, "appendToFile", "read-only file");
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            return refused(this, "appendToFile", "read-only file");
     }
     Handle h(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -45,8 +45,10 @@ Letters::Letters(uint64_t seed) {
 
 uint64_t Letters::freshSeed() {
     static std::atomic<uint64_t> calls{0};
-    uint64_t seed = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-    seed ^= rotl(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()), 21);
+    uint64_t seed =
+        static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    seed ^= rotl(static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+                 21);
     seed ^= rotl(reinterpret_cast<uintptr_t>(&calls), 42);  // differs between processes with ASLR
     seed ^= ++calls * 0xD1B54A32D192ED03ull;
     return splitMix(seed);

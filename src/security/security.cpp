@@ -15,7 +15,8 @@ bool Security::installPath(const char* suffix, std::string& path) const {
     return path.size() < Session::kPathSize;
 }
 
-std::string Security::sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const {
+std::string Security::sessionText(int32_t (Session::*getter)(char*, uint32_t),
+                                  uint32_t size) const {
     std::vector<char> buf(size + 1, '\0');  // one spare zero ends a full copy
     // The host date and time answer 0 when they are to come from the PC clock
     // and the local time cannot be had: the text is then empty and the lock

@@ -81,7 +81,9 @@ constexpr Table makeTable(int k) {
 // The four tables in one array: one base address serves all four look-ups,
 // which leaves registers free for the rounds (and on 32-bit x86 keeps the
 // table addresses out of memory).
-constexpr std::array<Table, 4> makeTables() { return {makeTable(0), makeTable(1), makeTable(2), makeTable(3)}; }
+constexpr std::array<Table, 4> makeTables() {
+    return {makeTable(0), makeTable(1), makeTable(2), makeTable(3)};
+}
 
 constexpr std::array<Table, 4> kSS = makeTables();
 
@@ -129,7 +131,8 @@ inline void round(uint32_t& l0, uint32_t& l1, uint32_t c, uint32_t d, uint32_t k
 // final swap the halves come out in the order (b, a). Decryption runs the
 // subkeys backwards.
 template <bool kDecrypt>
-void crypt(const uint32_t rk[kRoundKeyCount], const uint8_t in[kBlockSize], uint8_t out[kBlockSize]) {
+void crypt(const uint32_t rk[kRoundKeyCount], const uint8_t in[kBlockSize],
+           uint8_t out[kBlockSize]) {
     uint32_t a0 = load(in), a1 = load(in + 4), b0 = load(in + 8), b1 = load(in + 12);
     for (int i = 0; i < 16; i += 2) {
         const uint32_t* first = kDecrypt ? rk + 2 * (15 - i) : rk + 2 * i;

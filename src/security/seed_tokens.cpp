@@ -152,8 +152,10 @@ int32_t Security::Decrypt_KisaSeed(const char* token, char* out) {
     }
     size_t keep = end;
     while (keep > 0 && (block[keep - 1] == ' ' || block[keep - 1] == 0)) --keep;
-    if (keep == 0) std::memset(out, 0, seed::kBlockSize);
-    else if (keep < seed::kBlockSize) out[keep] = '\0';
+    if (keep == 0)
+        std::memset(out, 0, seed::kBlockSize);
+    else if (keep < seed::kBlockSize)
+        out[keep] = '\0';
     wipeMemory(block, 0, sizeof block);
     return static_cast<int32_t>(seed::kBlockSize);
 }

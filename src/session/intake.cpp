@@ -35,10 +35,14 @@ uint32_t Intake::parseTickText(const std::string& text) {
     for (; i < text.size(); ++i, ++digits) {
         const char c = text[i];
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
         v = v * 16 + static_cast<uint64_t>(d);
         if (v > 0xFFFFFFFFu) return 0;  // does not fit in 32 bits
     }
@@ -47,7 +51,8 @@ uint32_t Intake::parseTickText(const std::string& text) {
 
 uint32_t Intake::fillEntriesFromOlderRecord(const uint8_t* record, uint8_t* block) {
     std::memset(block + L::kAccountArea.offset, 0, L::kAccountArea.width);
-    uint32_t count = static_cast<uint32_t>(parseDigits(record + L::kAccountCount.offset, L::kAccountCount.width));
+    uint32_t count = static_cast<uint32_t>(
+        parseDigits(record + L::kAccountCount.offset, L::kAccountCount.width));
     if (count > L::kMaxEntries) count = L::kMaxEntries;
     uint32_t filled = 0;
     for (uint32_t n = 0; n < count; ++n) {
@@ -57,8 +62,8 @@ uint32_t Intake::fillEntriesFromOlderRecord(const uint8_t* record, uint8_t* bloc
         if (!inside) break;  // the arrays only grow further out with n
         uint8_t* entry = block + L::kAccountArea.offset + L::kEntrySize * n;
         for (const OlderArray& a : kOlderArrays)
-            std::memcpy(entry + a.entryField.offset, record + a.recordOffset + a.entryField.width * n,
-                        a.entryField.width);
+            std::memcpy(entry + a.entryField.offset,
+                        record + a.recordOffset + a.entryField.width * n, a.entryField.width);
         ++filled;
     }
     return filled;
@@ -90,14 +95,16 @@ int32_t Intake::SetSharedMemData(const uint8_t* record) {
     // Make the count tell how many entries the account area really holds,
     // so that start-up never builds accounts from empty entries.
     const uint32_t filled = fillEntriesFromOlderRecord(record, block);
-    if (static_cast<uint32_t>(parseDigits(block + L::kAccountCount.offset, L::kAccountCount.width)) != filled) {
+    if (static_cast<uint32_t>(
+            parseDigits(block + L::kAccountCount.offset, L::kAccountCount.width)) != filled) {
         char digits[8];
         std::snprintf(digits, sizeof digits, "%03u", static_cast<unsigned>(filled));
         std::memcpy(block + L::kAccountCount.offset, digits, L::kAccountCount.width);
     }
     // The record ends inside the certificate DN; its tail still holds what an
     // earlier start-up scrambled, so clear it before scrambling again.
-    std::memset(block + L::kRecordV1Size, 0, L::kCertDn.offset + L::kCertDn.width - L::kRecordV1Size);
+    std::memset(block + L::kRecordV1Size, 0,
+                L::kCertDn.offset + L::kCertDn.width - L::kRecordV1Size);
 
     // The older login clears both paths and the PBPR state; the staff and
     // agreement flags stay as they were.

@@ -50,24 +50,24 @@ struct SessionFlags {
 //   The getter copies at most size bytes of the field and cuts trailing
 //   blanks; the setter clears the field and copies at most its width.
 // - FLAG: a process-wide flag, `where` its member of SessionFlags.
-#define TRELLIS_SESSION_ACCESSORS(X)                                \
-    X(TEXT, GetEmployeeNum, SetEmployeeNum, kEmployeeNum)           \
-    X(TEXT, GetHtsID, SetHtsID, kHtsId)                             \
-    X(TEXT, GetTeamCode, SetTeamCode, kTeamCode)                    \
-    X(TEXT, GetTermID, SetTermID, kTermId)                          \
-    X(TEXT, GetUserGroup, SetUserGroup, kUserGroup)                 \
-    X(TEXT, GetTeamPosition, SetTeamPosition, kTeamPosition)        \
-    X(TEXT, GetTermTeamCode, SetTermTeamCode, kTermTeamCode)        \
-    X(TEXT, GetOperTeamCode, SetOperTeamCode, kOperTeamCode)        \
-    X(TEXT, GetMomTeamCode, SetMomTeamCode, kMomTeamCode)           \
-    X(TEXT, GetHostIP, SetHostIP, kHostIp)                          \
-    X(FLAG, IsHTS, SetHTS, hts)                                     \
-    X(FLAG, IsSMART, SetSMART, smart)                               \
-    X(FLAG, GetSystemType, SetSystemType, systemType)               \
-    X(FLAG, IsInModalState, SetModalState, modal)                   \
-    X(FLAG, GetPbprState, SetPbprState, pbpr)                       \
+#define TRELLIS_SESSION_ACCESSORS(X) \
+    X(TEXT, GetEmployeeNum, SetEmployeeNum, kEmployeeNum) \
+    X(TEXT, GetHtsID, SetHtsID, kHtsId) \
+    X(TEXT, GetTeamCode, SetTeamCode, kTeamCode) \
+    X(TEXT, GetTermID, SetTermID, kTermId) \
+    X(TEXT, GetUserGroup, SetUserGroup, kUserGroup) \
+    X(TEXT, GetTeamPosition, SetTeamPosition, kTeamPosition) \
+    X(TEXT, GetTermTeamCode, SetTermTeamCode, kTermTeamCode) \
+    X(TEXT, GetOperTeamCode, SetOperTeamCode, kOperTeamCode) \
+    X(TEXT, GetMomTeamCode, SetMomTeamCode, kMomTeamCode) \
+    X(TEXT, GetHostIP, SetHostIP, kHostIp) \
+    X(FLAG, IsHTS, SetHTS, hts) \
+    X(FLAG, IsSMART, SetSMART, smart) \
+    X(FLAG, GetSystemType, SetSystemType, systemType) \
+    X(FLAG, IsInModalState, SetModalState, modal) \
+    X(FLAG, GetPbprState, SetPbprState, pbpr) \
     X(FLAG, IsAgreementSmitOrder, SetAgreementSmitOrder, agreement) \
-    X(FLAG, IsCtiSystem, SetCtiSystemFlag, cti)                     \
+    X(FLAG, IsCtiSystem, SetCtiSystemFlag, cti) \
     X(FLAG, GetIsMoto, SetIsMoto, moto)
 
 class Session {
@@ -112,10 +112,10 @@ public:
 
     // ---- profile: the plain accessor pairs of the table above ------------
 #define TRELLIS_SESSION_TEXT(get, set, field) \
-    int32_t get(char* buf, uint32_t size);    \
+    int32_t get(char* buf, uint32_t size); \
     int32_t set(const char* value);
 #define TRELLIS_SESSION_FLAG(get, set, member) \
-    int32_t get() { return flags_.member; }    \
+    int32_t get() { return flags_.member; } \
     void set(int32_t v) { flags_.member = v; }
 #define TRELLIS_SESSION_DECLARE(kind, get, set, where) TRELLIS_SESSION_##kind(get, set, where)
     TRELLIS_SESSION_ACCESSORS(TRELLIS_SESSION_DECLARE)

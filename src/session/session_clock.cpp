@@ -16,7 +16,9 @@ namespace {
 
 // Floored division and modulo, so that a negative elapsed time still gives a
 // time of day in range.
-int32_t floorDiv(int32_t a, int32_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
+int32_t floorDiv(int32_t a, int32_t b) {
+    return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0);
+}
 int32_t floorMod(int32_t a, int32_t b) { return a - floorDiv(a, b) * b; }
 
 }  // namespace

@@ -8,17 +8,25 @@ namespace trellis {
 
 namespace L = layout;
 
-int32_t Session::GetUserPassword(char* b, uint32_t n) { return getScrambled(L::kUserPassword, b, n); }
+int32_t Session::GetUserPassword(char* b, uint32_t n) {
+    return getScrambled(L::kUserPassword, b, n);
+}
 int32_t Session::SetUserPassword(const char* v) { return setWhileEmpty(L::kUserPassword, v, true); }
-int32_t Session::GetOrderPassword(char* b, uint32_t n) { return getScrambled(L::kOrderPassword, b, n); }
-int32_t Session::SetOrderPassword(const char* v) { return setWhileEmpty(L::kOrderPassword, v, true); }
+int32_t Session::GetOrderPassword(char* b, uint32_t n) {
+    return getScrambled(L::kOrderPassword, b, n);
+}
+int32_t Session::SetOrderPassword(const char* v) {
+    return setWhileEmpty(L::kOrderPassword, v, true);
+}
 
 int32_t Session::GetJuminNum(char* b, uint32_t n) {
     if (flags_.onlyForInquiry == 1) return 0;  // hidden: buffer left untouched
     return getScrambled(L::kJuminNum, b, n);
 }
 
-int32_t Session::GetJuminNumForInquiry(char* b, uint32_t n) { return getScrambled(L::kJuminNum, b, n); }
+int32_t Session::GetJuminNumForInquiry(char* b, uint32_t n) {
+    return getScrambled(L::kJuminNum, b, n);
+}
 
 int32_t Session::SetJuminNum(const char* v) {
     if (setText(L::kJuminNum, v) == 0) return 0;
@@ -36,7 +44,9 @@ int32_t Session::SetUserIDName(const char* v) {
 
 // At most min(size, 32) bytes are copied, unscrambled and trimmed, so a
 // small buffer is never written or read past its size.
-int32_t Session::GetCertPassword(char* b, uint32_t n) { return getScrambled(L::kCertPassword, b, n); }
+int32_t Session::GetCertPassword(char* b, uint32_t n) {
+    return getScrambled(L::kCertPassword, b, n);
+}
 
 void Session::GetCertDnInfo(char* buf) {
     const uint8_t* src = field(L::kCertDn);
@@ -47,8 +57,12 @@ void Session::GetCertDnInfo(char* buf) {
 
 // The hashed user password is kept plain, as the login record brings it, so
 // the setter stores it plain and the getter hands it out as stored.
-int32_t Session::GetHashUserPassword(char* b, uint32_t n) { return getText(L::kHashUserPassword, b, n); }
-int32_t Session::SetUserHashPassword(const char* v) { return setWhileEmpty(L::kHashUserPassword, v, false); }
+int32_t Session::GetHashUserPassword(char* b, uint32_t n) {
+    return getText(L::kHashUserPassword, b, n);
+}
+int32_t Session::SetUserHashPassword(const char* v) {
+    return setWhileEmpty(L::kHashUserPassword, v, false);
+}
 
 int32_t Session::GetHashOrderPassword(char* buf, uint32_t size) {
     if (buf == nullptr) return 0;

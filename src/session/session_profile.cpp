@@ -42,7 +42,7 @@ int32_t copyOut(const char* stored, uint32_t storedMax, char* buf, uint32_t size
 // ---- text fields ------------------------------------------------------------
 
 // The text fields of the accessor table; its flags are defined inline.
-#define TRELLIS_SESSION_TEXT(get, set, field)                                               \
+#define TRELLIS_SESSION_TEXT(get, set, field) \
     int32_t Session::get(char* buf, uint32_t size) { return getText(L::field, buf, size); } \
     int32_t Session::set(const char* value) { return setText(L::field, value); }
 #define TRELLIS_SESSION_FLAG(get, set, member)
@@ -65,7 +65,8 @@ namespace {
 // '0' + n as the stored byte: the sum taken modulo 256 in unsigned arithmetic,
 // so that any n gives the low byte of the sum without a signed overflow.
 char digitByte(int32_t n) {
-    return static_cast<char>(static_cast<uint8_t>(static_cast<uint32_t>('0') + static_cast<uint32_t>(n)));
+    return static_cast<char>(
+        static_cast<uint8_t>(static_cast<uint32_t>('0') + static_cast<uint32_t>(n)));
 }
 }  // namespace
 
@@ -157,9 +158,13 @@ void Session::SetIsLikeSearch(int32_t v) {
 // ---- paths and the overseas quote text ------------------------------------
 
 int32_t Session::SetRunPath(const char* path) { return storeText(runPath_, kPathSize - 1, path); }
-int32_t Session::GetRunPath(char* buf, uint32_t size) { return copyOut(runPath_, kPathSize - 1, buf, size); }
+int32_t Session::GetRunPath(char* buf, uint32_t size) {
+    return copyOut(runPath_, kPathSize - 1, buf, size);
+}
 
-int32_t Session::SetCommonPath(const char* path) { return storeText(commonPath_, kPathSize - 1, path); }
+int32_t Session::SetCommonPath(const char* path) {
+    return storeText(commonPath_, kPathSize - 1, path);
+}
 int32_t Session::GetCommonPath(char* buf, uint32_t size) {
     return copyOut(commonPath_, kPathSize - 1, buf, size);
 }

@@ -41,10 +41,11 @@ public:
         return true;
     }
 
-    uint32_t iniGetString(const char* section, const char* key, const char* def, char* out, uint32_t size,
-                          const char* file) override;
+    uint32_t iniGetString(const char* section, const char* key, const char* def, char* out,
+                          uint32_t size, const char* file) override;
     int32_t iniGetInt(const char* section, const char* key, int32_t def, const char* file) override;
-    bool iniWriteString(const char* section, const char* key, const char* value, const char* file) override;
+    bool iniWriteString(const char* section, const char* key, const char* value,
+                        const char* file) override;
     std::unique_ptr<const IniFile> iniRead(const char* file) override;
     bool iniWriteAll(const std::vector<IniChange>& changes, const char* file) override;
     bool localTime(std::tm& out) override;

@@ -9,8 +9,8 @@
 
 namespace trellis::test {
 
-inline TrellisLinkDataItem linkItem(const std::string& key, const std::string& value = "", int32_t tag = 0,
-                                    int32_t mode = 0) {
+inline TrellisLinkDataItem linkItem(const std::string& key, const std::string& value = "",
+                                    int32_t tag = 0, int32_t mode = 0) {
     TrellisLinkDataItem item;
     std::memset(&item, 0, sizeof(item));
     item.tag = tag;

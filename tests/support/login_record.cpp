@@ -20,7 +20,8 @@ LoginRecord& LoginRecord::setByte(uint32_t offset, uint8_t value) {
 
 LoginRecord& LoginRecord::addAccount(const LoginAccount& a) {
     if (accounts_ >= static_cast<int>(layout::kMaxEntries)) throw std::out_of_range("50 accounts");
-    const uint32_t base = layout::kAccountArea.offset + layout::kEntrySize * static_cast<uint32_t>(accounts_);
+    const uint32_t base =
+        layout::kAccountArea.offset + layout::kEntrySize * static_cast<uint32_t>(accounts_);
     auto put = [&](FieldSpec f, const std::string& text) {
         setText(FieldSpec{base + f.offset, f.width}, text);
     };

@@ -12,18 +12,18 @@ namespace trellis::test {
 
 // One login account entry of the account area; empty texts stay zero.
 struct LoginAccount {
-    std::string accountNo;    // 11
-    std::string password;     // 44, hashed text
-    std::string name;         // 20
-    std::string nickName;     // 40
-    std::string orbAccount;   // 11
-    std::string marks;        // 7 one-character marks at entry offsets 126..132
-    char useMark = '\0';      // 133
-    std::string historyPlace; // 2 digits at 137
-    char cloudUse = '\0';     // 139
-    char cellPhone = '\0';    // 140
-    std::string productCode;  // 3
-    std::string branchCode;   // 4
+    std::string accountNo;     // 11
+    std::string password;      // 44, hashed text
+    std::string name;          // 20
+    std::string nickName;      // 40
+    std::string orbAccount;    // 11
+    std::string marks;         // 7 one-character marks at entry offsets 126..132
+    char useMark = '\0';       // 133
+    std::string historyPlace;  // 2 digits at 137
+    char cloudUse = '\0';      // 139
+    char cellPhone = '\0';     // 140
+    std::string productCode;   // 3
+    std::string branchCode;    // 4
 };
 
 class LoginRecord {

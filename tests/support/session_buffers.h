@@ -32,7 +32,8 @@ private:
 // NUL, so that the trim rule keeps all of it.
 inline std::string fullText(uint32_t width, int seed) {
     std::string s(width, ' ');
-    for (uint32_t i = 0; i < width; ++i) s[i] = static_cast<char>('A' + (seed * 7 + static_cast<int>(i)) % 26);
+    for (uint32_t i = 0; i < width; ++i)
+        s[i] = static_cast<char>('A' + (seed * 7 + static_cast<int>(i)) % 26);
     return s;
 }
 

@@ -17,8 +17,9 @@ namespace trellis::test {
 TempDir::TempDir(const std::string& prefix) {
     // A new folder of a random name: create_directory tells whether it made
     // the folder or found one, so two tests never share a folder.
-    static std::mt19937_64 random(std::random_device{}() ^
-                                  static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937_64 random(
+        std::random_device{}() ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     const fs::path base = fs::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[20];

@@ -28,8 +28,10 @@ bool TestPlatform::getEnv(const char* name, std::string& value) {
 }
 
 bool TestPlatform::setEnv(const char* name, const char* value) {
-    if (value == nullptr) env.erase(name);
-    else env[name] = value;
+    if (value == nullptr)
+        env.erase(name);
+    else
+        env[name] = value;
     return true;
 }
 

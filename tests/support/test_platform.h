@@ -14,11 +14,11 @@ namespace trellis::test {
 class TestPlatform : public NativePlatform {
 public:
     uint32_t tick = 1000000;
-    std::tm now{};                       // local time; tm_year 0 means "fail"
+    std::tm now{};  // local time; tm_year 0 means "fail"
     std::map<std::string, std::string> env;
-    std::string exePath;                 // what modulePath() answers
-    std::vector<std::string> processes;  // what processNames() answers
-    std::vector<std::string> debugLines; // every debugOutput message
+    std::string exePath;                  // what modulePath() answers
+    std::vector<std::string> processes;   // what processNames() answers
+    std::vector<std::string> debugLines;  // every debugOutput message
 
     TestPlatform();
 

@@ -47,9 +47,9 @@ static int master_path(char* out, size_t size) {
     char* cut;
 #if defined(_WIN32)
     HMODULE module = NULL;
-    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            (LPCSTR)(void*)&master_path, &module))
+    if (!GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            (LPCSTR)(void*)&master_path, &module))
         return 0;
     if (GetModuleFileNameA(module, self, sizeof self) == 0) return 0;
     self[sizeof self - 1] = '\0';

@@ -10,7 +10,7 @@ using namespace kinds;
 
 // The kinds of every export must describe its declaration in the public
 // header; a difference is a build error naming the export.
-#define TRELLIS_EXPORT_FN(part, result, name, neutral, params)                               \
+#define TRELLIS_EXPORT_FN(part, result, name, neutral, params) \
     static_assert(Signature<decltype(&::name)>::agrees(result, {TRELLIS_HOST_KINDS params}), \
                   #name ": the export list's kinds differ from the header's declaration");
 #include "exports/export_list.h"
@@ -37,19 +37,32 @@ const ExportEntry* findExport(const std::string& name) {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case kinds::Text: return "text";
-        case kinds::MText: return "mtext";
-        case kinds::Buf: return "buf";
-        case kinds::Size: return "size";
-        case kinds::ISize: return "isize";
-        case kinds::Int: return "int";
-        case kinds::UInt: return "uint";
-        case kinds::Char: return "char";
-        case kinds::Item: return "item";
-        case kinds::Record: return "record";
-        case kinds::IntOut: return "intout";
-        case kinds::List: return "list";
-        case kinds::Void: return "void";
+        case kinds::Text:
+            return "text";
+        case kinds::MText:
+            return "mtext";
+        case kinds::Buf:
+            return "buf";
+        case kinds::Size:
+            return "size";
+        case kinds::ISize:
+            return "isize";
+        case kinds::Int:
+            return "int";
+        case kinds::UInt:
+            return "uint";
+        case kinds::Char:
+            return "char";
+        case kinds::Item:
+            return "item";
+        case kinds::Record:
+            return "record";
+        case kinds::IntOut:
+            return "intout";
+        case kinds::List:
+            return "list";
+        case kinds::Void:
+            return "void";
     }
     return "?";
 }

@@ -34,7 +34,21 @@ namespace kinds {
 // Unscoped, so that the export list's "(Buf, Size)" reads as a list of kinds
 // where this namespace is in use. The names are CamelCase because TEXT,
 // VOID, INT and CHAR are macros or types of windows.h.
-enum Kind : unsigned char { Text, MText, Buf, Size, ISize, Int, UInt, Char, Item, Record, IntOut, List, Void };
+enum Kind : unsigned char {
+    Text,
+    MText,
+    Buf,
+    Size,
+    ISize,
+    Int,
+    UInt,
+    Char,
+    Item,
+    Record,
+    IntOut,
+    List,
+    Void
+};
 }  // namespace kinds
 using kinds::Kind;
 
@@ -93,19 +107,29 @@ private:
     template <class T>
     static constexpr bool describes(Kind k) {
         switch (k) {
-            case kinds::Text: return std::is_same_v<T, const char*>;
+            case kinds::Text:
+                return std::is_same_v<T, const char*>;
             case kinds::MText:
-            case kinds::Buf: return std::is_same_v<T, char*>;
+            case kinds::Buf:
+                return std::is_same_v<T, char*>;
             case kinds::Size:
-            case kinds::UInt: return std::is_same_v<T, uint32_t>;
+            case kinds::UInt:
+                return std::is_same_v<T, uint32_t>;
             case kinds::ISize:
-            case kinds::Int: return std::is_same_v<T, int32_t>;
-            case kinds::Char: return std::is_same_v<T, char>;
-            case kinds::Item: return std::is_same_v<T, TrellisLinkDataItem*>;
-            case kinds::Record: return std::is_same_v<T, const void*>;
-            case kinds::IntOut: return std::is_same_v<T, int32_t*>;
-            case kinds::List: return std::is_same_v<T, TrellisAccountList*>;
-            case kinds::Void: return std::is_void_v<T>;
+            case kinds::Int:
+                return std::is_same_v<T, int32_t>;
+            case kinds::Char:
+                return std::is_same_v<T, char>;
+            case kinds::Item:
+                return std::is_same_v<T, TrellisLinkDataItem*>;
+            case kinds::Record:
+                return std::is_same_v<T, const void*>;
+            case kinds::IntOut:
+                return std::is_same_v<T, int32_t*>;
+            case kinds::List:
+                return std::is_same_v<T, TrellisAccountList*>;
+            case kinds::Void:
+                return std::is_void_v<T>;
         }
         return false;
     }

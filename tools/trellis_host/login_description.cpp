@@ -15,7 +15,8 @@ namespace L = trellis::layout;
 using Form = DescribedField::Form;
 
 // A described field at the library's offset and width.
-DescribedField at(const char* name, trellis::FieldSpec spec, std::string meaning, Form form = Form::Any) {
+DescribedField at(const char* name, trellis::FieldSpec spec, std::string meaning,
+                  Form form = Form::Any) {
     return {name, spec.offset, spec.width, std::move(meaning), form};
 }
 
@@ -52,14 +53,17 @@ const std::vector<DescribedField>& recordFields() {
         at("user_type", L::kUserType, "user type (one digit)"),
         at("resident_number", L::kJuminNum, "resident registration number"),
         at("auto_order", L::kAutoJumun, "automatic order (0 or 1)"),
-        at("account_count", L::kAccountCount, "number of login account entries (default: the [account] count)"),
+        at("account_count", L::kAccountCount,
+           "number of login account entries (default: the [account] count)"),
         at("cert_password", L::kCertPassword, "certificate password"),
         at("server_environment", L::kServerEnv, "server environment (PROD for production)"),
         at("pin_pad_terminal", L::kPinPadTerm, "PIN-pad terminal (Y or N)"),
         at("last_login_date", L::kLastLoginDate, "last login date, YYYYMMDD", Form::Date),
         at("last_login_time", L::kLastLoginTime, "last login time, hhmmss", Form::Time),
-        at("internal_accounts", L::kIntAccounts, "internal accounts, a comma-separated list of up to " + number(kIntAccountsMax)),
-        at("internal_account_count", L::kIntAccountCount, "number of internal accounts (default: the list's)"),
+        at("internal_accounts", L::kIntAccounts,
+           "internal accounts, a comma-separated list of up to " + number(kIntAccountsMax)),
+        at("internal_account_count", L::kIntAccountCount,
+           "number of internal accounts (default: the list's)"),
         at("cert_dn", L::kCertDn, "certificate distinguished name"),
         at("etc_info_1", L::kEtcInfo1, "etc info block 1"),
         at("etc_info_2", L::kEtcInfo2, "etc info block 2"),
@@ -73,7 +77,8 @@ const std::vector<DescribedField>& recordFields() {
         at("corporation", L::kCorporationFlag, "1: corporation"),
         at("mandate_account", L::kMandateAccount, "Y: mandate account"),
         at("three_out_account", L::kThreeOutAccount, "Y: three-out account"),
-        at("order_pwd_lock_count", L::kOrderPwdLockCount, "order-password lock count, right-aligned"),
+        at("order_pwd_lock_count", L::kOrderPwdLockCount,
+           "order-password lock count, right-aligned"),
         at("account_cloud", L::kAccountCloud, "account-cloud mode (1, 0, _ or E)"),
         at("my_stock_cloud", L::kMyStockCloud, "my-stock cloud mode (1, 0 or _)"),
         at("account_notation", L::kAccountNotation, "account notation (1, 2 or 3)"),
@@ -89,9 +94,11 @@ const std::vector<DescribedField>& accountFields() {
         at("name", E::kName, "holder's name"),
         at("nickname", E::kNickName, "nickname"),
         at("orb_account", E::kOrbAccount, "linked Orb account number"),
-        at("marks", E::kMarks, "the seven marks of entry bytes " + number(E::kMarks.offset) + " to " +
-                                 number(E::kMarks.offset + E::kMarks.width - 1)),
-        at("trade_kind", E::kTradeKind, "trade kind (entry byte " + number(E::kTradeKind.offset) + ")"),
+        at("marks", E::kMarks,
+           "the seven marks of entry bytes " + number(E::kMarks.offset) + " to " +
+               number(E::kMarks.offset + E::kMarks.width - 1)),
+        at("trade_kind", E::kTradeKind,
+           "trade kind (entry byte " + number(E::kTradeKind.offset) + ")"),
         at("use_mark", E::kUseMark, "use mark (0: not in use)"),
         at("history_place", E::kHistoryPlace, "history place, two digits"),
         at("cloud_use", E::kCloudUse, "cloud use mark (N: not in use)"),
@@ -188,12 +195,14 @@ std::string packInternalAccounts(const std::string& list, size_t& count) {
         item = trim(item);
         if (item.empty()) continue;
         if (item.size() > kIntAccountWidth)
-            throw SyntaxError("internal account longer than " + number(kIntAccountWidth) + ": " + item);
+            throw SyntaxError("internal account longer than " + number(kIntAccountWidth) + ": " +
+                              item);
         item.resize(kIntAccountWidth, '\0');
         packed += item;
         ++count;
     }
-    if (count > kIntAccountsMax) throw SyntaxError("at most " + number(kIntAccountsMax) + " internal accounts");
+    if (count > kIntAccountsMax)
+        throw SyntaxError("at most " + number(kIntAccountsMax) + " internal accounts");
     return packed;
 }
 
@@ -220,11 +229,11 @@ std::vector<char> buildLoginRecord(const std::string& description) {
     std::istringstream in(description);
     std::string line;
     int lineNo = 0;
-    size_t accounts = 0;        // entries begun so far
-    bool countGiven = false;    // account_count set explicitly
+    size_t accounts = 0;      // entries begun so far
+    bool countGiven = false;  // account_count set explicitly
     bool intCountGiven = false;
     bool intListGiven = false;
-    size_t intListCount = 0;    // entries of internal_accounts
+    size_t intListCount = 0;  // entries of internal_accounts
     FirstLines recordLines, entryLines;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -244,7 +253,8 @@ std::vector<char> buildLoginRecord(const std::string& description) {
             if (eq == std::string::npos) throw SyntaxError("expected NAME = VALUE");
             std::string name = trim(t.substr(0, eq));
             std::string value = parseValue(t.substr(eq + 1));
-            size_t base = accounts == 0 ? 0 : kAccountAreaOffset + kAccountEntrySize * (accounts - 1);
+            size_t base =
+                accounts == 0 ? 0 : kAccountAreaOffset + kAccountEntrySize * (accounts - 1);
             size_t limit = accounts == 0 ? kLoginRecordSize : kAccountEntrySize;
             if (!name.empty() && name[0] == '@') {
                 char* end = nullptr;
@@ -259,7 +269,8 @@ std::vector<char> buildLoginRecord(const std::string& description) {
             if (accounts > 0) {
                 const DescribedField* f = findField(accountFields(), name);
                 if (f == nullptr && findField(recordFields(), name) != nullptr)
-                    throw SyntaxError(name + " is a field of the record, not of an [account] entry; "
+                    throw SyntaxError(name +
+                                      " is a field of the record, not of an [account] entry; "
                                       "write it before the first [account]");
                 if (f == nullptr) throw SyntaxError("unknown account field " + name);
                 entryLines.note(name, lineNo, " in one [account] entry");
@@ -268,12 +279,14 @@ std::vector<char> buildLoginRecord(const std::string& description) {
             }
             const DescribedField* f = findField(recordFields(), name);
             if (f == nullptr && findField(accountFields(), name) != nullptr)
-                throw SyntaxError(name + " is a field of an [account] entry; write it after an [account] line");
+                throw SyntaxError(
+                    name + " is a field of an [account] entry; write it after an [account] line");
             if (f == nullptr) throw SyntaxError("unknown field " + name);
             recordLines.note(name, lineNo, "");
             checkForm(*f, value);
             if (name == "internal_accounts") {
-                put(record, 0, f->offset, f->width, packInternalAccounts(value, intListCount), name);
+                put(record, 0, f->offset, f->width, packInternalAccounts(value, intListCount),
+                    name);
                 intListGiven = true;
                 continue;
             }
@@ -290,7 +303,8 @@ std::vector<char> buildLoginRecord(const std::string& description) {
     }
     if (!intCountGiven && intListGiven) {
         std::string count = digits(intListCount, L::kIntAccountCount.width);
-        std::memcpy(record.data() + L::kIntAccountCount.offset, count.data(), L::kIntAccountCount.width);
+        std::memcpy(record.data() + L::kIntAccountCount.offset, count.data(),
+                    L::kIntAccountCount.width);
     }
     return record;
 }

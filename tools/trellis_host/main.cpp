@@ -36,19 +36,22 @@ using namespace trellis_host;
 namespace {
 
 void printUsage(std::ostream& out) {
-    out <<
-        "usage:\n"
-        "  trellis-host demo [options]                 the guided tour over the sample installation\n"
-        "  trellis-host run SCRIPT [options]           runs a script of export calls\n"
-        "  trellis-host record DESCRIPTION -o FILE     builds a " << kLoginRecordSize << "-byte login record\n"
-        "  trellis-host fields                         lists the fields of a login description\n"
-        "  trellis-host --help                         prints this text\n"
-        "options of demo and run:\n"
-        "  --library PATH    the Trellis library (default: " << os::kLibraryName << " beside this program)\n"
-        "  --examples DIR    the examples folder (default: the source tree's)\n"
-        "  --stage DIR       where the sample installation is staged (default: beside this program)\n"
-        "  --expect FILE     compare the output with FILE ({*} matches anything); run only\n"
-        "  --strict          fail when an export is missing from the library\n";
+    out << "usage:\n"
+           "  trellis-host demo [options]                 the guided tour over the sample installation\n"
+           "  trellis-host run SCRIPT [options]           runs a script of export calls\n"
+           "  trellis-host record DESCRIPTION -o FILE     builds a "
+        << kLoginRecordSize
+        << "-byte login record\n"
+           "  trellis-host fields                         lists the fields of a login description\n"
+           "  trellis-host --help                         prints this text\n"
+           "options of demo and run:\n"
+           "  --library PATH    the Trellis library (default: "
+        << os::kLibraryName
+        << " beside this program)\n"
+           "  --examples DIR    the examples folder (default: the source tree's)\n"
+           "  --stage DIR       where the sample installation is staged (default: beside this program)\n"
+           "  --expect FILE     compare the output with FILE ({*} matches anything); run only\n"
+           "  --strict          fail when an export is missing from the library\n";
 }
 
 int usage(const char* message = nullptr) {
@@ -64,7 +67,7 @@ struct Options {
     std::string examples;
     std::string stage;
     std::string expect;
-    std::string staged;   // set in the staged copy of the program
+    std::string staged;  // set in the staged copy of the program
     bool strict = false;
 };
 
@@ -96,9 +99,11 @@ int readScript(const Options& o, const std::string& stageDir, std::vector<Statem
     } catch (const std::exception& e) {
         std::cerr << "trellis-host: " << e.what() << "\n";
         if (o.command == "demo")
-            std::cerr << "  the tour is tour.trellis of the examples folder; name that folder with --examples DIR\n";
+            std::cerr
+                << "  the tour is tour.trellis of the examples folder; name that folder with --examples DIR\n";
         else
-            std::cerr << "  name an existing script: trellis-host run SCRIPT (trellis-host --help)\n";
+            std::cerr
+                << "  name an existing script: trellis-host run SCRIPT (trellis-host --help)\n";
     }
     return 2;
 }
@@ -117,15 +122,16 @@ int runStaged(const Options& o) {
     std::string loadError;
     void* lib = os::loadLibrary(o.library, loadError);
     if (lib == nullptr) {
-        std::cerr << "trellis-host: cannot load " << o.library << ": " << loadError << "\n" << kLibraryHint;
+        std::cerr << "trellis-host: cannot load " << o.library << ": " << loadError << "\n"
+                  << kLibraryHint;
         return 1;
     }
 
     std::ostringstream captured;
     std::ostream& out = o.expect.empty() ? std::cout : captured;
     if (o.command == "demo") {
-        out << "Trellis demo: the library " << o.library << "\nloaded by "
-            << stagedHost(o.staged) << " over the sample installation " << o.staged << "\n";
+        out << "Trellis demo: the library " << o.library << "\nloaded by " << stagedHost(o.staged)
+            << " over the sample installation " << o.staged << "\n";
     }
     RunSummary summary = runStatements(statements, lib, debugFile, out);
     out.flush();
@@ -177,7 +183,8 @@ int readInputs(const Options& o) {
     if (std::FILE* library = std::fopen(o.library.c_str(), "rb")) {
         std::fclose(library);
     } else {
-        std::cerr << "trellis-host: cannot load " << o.library << ": " << std::strerror(errno) << "\n"
+        std::cerr << "trellis-host: cannot load " << o.library << ": " << std::strerror(errno)
+                  << "\n"
                   << kLibraryHint;
         return 1;
     }
@@ -200,7 +207,8 @@ int stageAndRun(Options o) {
             o.stage = joinPath(selfDir, "demo");
         } else {
             size_t separator = os::lastSeparator(o.script);
-            std::string base = separator == std::string::npos ? o.script : o.script.substr(separator + 1);
+            std::string base =
+                separator == std::string::npos ? o.script : o.script.substr(separator + 1);
             base = base.substr(0, base.find('.'));
             o.stage = joinPath(joinPath(selfDir, "run"), base);
         }
@@ -244,9 +252,12 @@ int recordCommand(int argc, char** argv) {
     std::string description, output;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-o" && i + 1 < argc) output = argv[++i];
-        else if (description.empty() && a[0] != '-') description = a;
-        else return usage(("unexpected argument " + a).c_str());
+        if (a == "-o" && i + 1 < argc)
+            output = argv[++i];
+        else if (description.empty() && a[0] != '-')
+            description = a;
+        else
+            return usage(("unexpected argument " + a).c_str());
     }
     if (description.empty() || output.empty()) return usage("record needs DESCRIPTION and -o FILE");
     try {
@@ -269,8 +280,8 @@ int fieldsCommand() {
     std::printf("Login description fields (offset, width):\n");
     for (const auto& f : recordFields())
         std::printf("  %-24s %5zu %4zu  %s\n", f.name, f.offset, f.width, f.meaning.c_str());
-    std::printf("[account] fields (entry offset, width; entry n at %zu + %zu n):\n", kAccountAreaOffset,
-                kAccountEntrySize);
+    std::printf("[account] fields (entry offset, width; entry n at %zu + %zu n):\n",
+                kAccountAreaOffset, kAccountEntrySize);
     for (const auto& f : accountFields())
         std::printf("  %-24s %5zu %4zu  %s\n", f.name, f.offset, f.width, f.meaning.c_str());
     return 0;
@@ -292,7 +303,8 @@ int main(int argc, char** argv) {
     o.command = argv[1];
     if (o.command == "record") return recordCommand(argc, argv);
     if (o.command == "fields") return fieldsCommand();
-    if (o.command != "demo" && o.command != "run") return usage(("unknown command " + o.command).c_str());
+    if (o.command != "demo" && o.command != "run")
+        return usage(("unknown command " + o.command).c_str());
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&](std::string& into) {
@@ -301,14 +313,22 @@ int main(int argc, char** argv) {
             return true;
         };
         bool ok = true;
-        if (a == "--library") ok = next(o.library);
-        else if (a == "--examples") ok = next(o.examples);
-        else if (a == "--stage") ok = next(o.stage);
-        else if (a == "--expect") ok = next(o.expect);
-        else if (a == "--staged") ok = next(o.staged);
-        else if (a == "--strict") o.strict = true;
-        else if (o.command == "run" && o.script.empty() && a[0] != '-') o.script = a;
-        else return usage(("unexpected argument " + a).c_str());
+        if (a == "--library")
+            ok = next(o.library);
+        else if (a == "--examples")
+            ok = next(o.examples);
+        else if (a == "--stage")
+            ok = next(o.stage);
+        else if (a == "--expect")
+            ok = next(o.expect);
+        else if (a == "--staged")
+            ok = next(o.staged);
+        else if (a == "--strict")
+            o.strict = true;
+        else if (o.command == "run" && o.script.empty() && a[0] != '-')
+            o.script = a;
+        else
+            return usage(("unexpected argument " + a).c_str());
         if (!ok) return usage((a + " needs a value").c_str());
     }
     if (o.command == "run" && o.script.empty()) return usage("run needs a SCRIPT");

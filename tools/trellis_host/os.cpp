@@ -40,7 +40,8 @@ std::string lastErrorText() {
         nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
     if (text != nullptr) ::LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    while (!message.empty() &&
+           (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     return message + (message.empty() ? "" : " ") + "(error " + std::to_string(code) + ")";
 }
@@ -72,7 +73,8 @@ bool convert(UINT from, UINT to, const std::string& in, std::string& out) {
     out.clear();
     if (in.empty()) return true;
     const int inSize = static_cast<int>(in.size());
-    const int wide = ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), inSize, nullptr, 0);
+    const int wide =
+        ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), inSize, nullptr, 0);
     if (wide <= 0) return false;
     std::wstring w(static_cast<size_t>(wide), L'\0');
     ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), inSize, w.data(), wide);
@@ -81,7 +83,8 @@ bool convert(UINT from, UINT to, const std::string& in, std::string& out) {
     const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;
     BOOL* usedDefaultOut = utf8 ? nullptr : &usedDefault;
-    const int size = ::WideCharToMultiByte(to, flags, w.data(), wide, nullptr, 0, nullptr, usedDefaultOut);
+    const int size =
+        ::WideCharToMultiByte(to, flags, w.data(), wide, nullptr, 0, nullptr, usedDefaultOut);
     if (size <= 0 || usedDefault) return false;
     out.assign(static_cast<size_t>(size), '\0');
     ::WideCharToMultiByte(to, flags, w.data(), wide, out.data(), size, nullptr, usedDefaultOut);
@@ -120,7 +123,8 @@ std::string selfExecutable() {
 
 bool isAbsolute(const std::string& path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
-    return path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+    return path.size() >= 3 &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
            path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
@@ -128,7 +132,8 @@ size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\");
 
 int runInPlace(const std::vector<std::string>& args, std::string& error) {
     std::string commandLine;
-    for (const std::string& a : args) commandLine += (commandLine.empty() ? "" : " ") + quoteArgument(a);
+    for (const std::string& a : args)
+        commandLine += (commandLine.empty() ? "" : " ") + quoteArgument(a);
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
@@ -142,7 +147,8 @@ int runInPlace(const std::vector<std::string>& args, std::string& error) {
     startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
     for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
-        if (h != nullptr && h != INVALID_HANDLE_VALUE) ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        if (h != nullptr && h != INVALID_HANDLE_VALUE)
+            ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
 
     // The child ends with this program (a killed test run leaves nothing
     // behind): it runs in a job that is closed when this process ends.
@@ -154,8 +160,8 @@ int runInPlace(const std::vector<std::string>& args, std::string& error) {
     }
 
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessA(args[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                          nullptr, nullptr, &startup, &process)) {
+    if (!::CreateProcessA(args[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                          CREATE_SUSPENDED, nullptr, nullptr, &startup, &process)) {
         error = lastErrorText();
         if (job != nullptr) ::CloseHandle(job);
         return -1;
@@ -249,8 +255,12 @@ int runInPlace(const std::vector<std::string>& args, std::string& error) {
 
 void useBinaryStdio() {}
 
-bool utf8ToCp949(const std::string& in, std::string& out) { return convert("CP949", "UTF-8", in, out); }
-bool cp949ToUtf8(const std::string& in, std::string& out) { return convert("UTF-8", "CP949", in, out); }
+bool utf8ToCp949(const std::string& in, std::string& out) {
+    return convert("CP949", "UTF-8", in, out);
+}
+bool cp949ToUtf8(const std::string& in, std::string& out) {
+    return convert("UTF-8", "CP949", in, out);
+}
 
 #endif
 

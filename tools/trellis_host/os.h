@@ -11,8 +11,8 @@
 namespace trellis_host::os {
 
 // File names that differ between the systems.
-extern const char* const kLibraryName;      // "libtrellis.so" / "trellis.dll"
-extern const char* const kHostProgramName;  // "trellis-host" / "trellis-host.exe"
+extern const char* const kLibraryName;        // "libtrellis.so" / "trellis.dll"
+extern const char* const kHostProgramName;    // "trellis-host" / "trellis-host.exe"
 extern const char* const kLedgerLibraryName;  // "CodeLedger.so" / "CodeLedger.dll"
 // The build's own stand-in of the protection program, staged in place of the
 // sample's shell script: "ZeradODE.exe" on Windows, null on Linux (where the

@@ -40,21 +40,21 @@ struct ArgSpec {
     enum class Type { Integer, Text, Buffer, Item, Record, Out, Null, Last };
     Type type = Type::Null;
     int64_t integer = 0;
-    std::string bytes;       // text, buffer start, record bytes, item key
+    std::string bytes;  // text, buffer start, record bytes, item key
     size_t bufferSize = 0;
     std::string itemValue;
     int32_t itemTag = 0;
     int32_t itemMode = 0;
-    std::string source;      // the argument as written
+    std::string source;  // the argument as written
 };
 
 struct Statement {
     enum class Type { Narration, Call, Show, Write, Env, Sleep };
     Type type = Type::Call;
     int line = 0;
-    std::string text;        // narration text, export name, path, NAME=VALUE
+    std::string text;  // narration text, export name, path, NAME=VALUE
     std::vector<ArgSpec> args;
-    std::string source;      // the line as written, variables replaced
+    std::string source;  // the line as written, variables replaced
     int64_t number = 0;
 };
 

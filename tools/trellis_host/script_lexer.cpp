@@ -70,7 +70,8 @@ char Lexer::peek() {
 
 void Lexer::expect(char c) {
     if (peek() != c)
-        throw SyntaxError(std::string("expected '") + c + "' at column " + std::to_string(pos_ + 1));
+        throw SyntaxError(std::string("expected '") + c + "' at column " +
+                          std::to_string(pos_ + 1));
     ++pos_;
 }
 

@@ -59,40 +59,53 @@ ArgSpec parseArgument(Lexer& lx, const std::string& baseDir) {
         } else {
             positional.push_back(first);
         }
-        if (lx.peek() == ',') lx.expect(',');
-        else if (lx.peek() != ')') throw SyntaxError("expected ',' or ')' in " + w + "(...)");
+        if (lx.peek() == ',')
+            lx.expect(',');
+        else if (lx.peek() != ')')
+            throw SyntaxError("expected ',' or ')' in " + w + "(...)");
     }
     lx.expect(')');
     auto needText = [&](const Value& val, const char* what) {
-        if (val.kind != Value::Kind::Text) throw SyntaxError(std::string(what) + " takes a quoted text");
+        if (val.kind != Value::Kind::Text)
+            throw SyntaxError(std::string(what) + " takes a quoted text");
         return val.text;
     };
     auto needInt = [&](const Value& val, const char* what) {
-        if (val.kind != Value::Kind::Integer) throw SyntaxError(std::string(what) + " takes an integer");
+        if (val.kind != Value::Kind::Integer)
+            throw SyntaxError(std::string(what) + " takes an integer");
         return val.integer;
     };
     if (w == "buf") {
         if (positional.empty() || positional.size() > 2 || !named.empty())
-            throw SyntaxError("buf takes a size and an optional starting text: buf(N) or buf(N, \"text\")");
+            throw SyntaxError(
+                "buf takes a size and an optional starting text: buf(N) or buf(N, \"text\")");
         int64_t n = needInt(positional[0], "buf");
         if (n < 0 || n > 1 << 20) throw SyntaxError("buf size out of range");
         a.type = ArgSpec::Type::Buffer;
         a.bufferSize = static_cast<size_t>(n);
         if (positional.size() == 2) a.bytes = needText(positional[1], "buf");
-        if (a.bytes.size() > a.bufferSize) throw SyntaxError("buf starting text is longer than the buffer");
+        if (a.bytes.size() > a.bufferSize)
+            throw SyntaxError("buf starting text is longer than the buffer");
         return a;
     }
     if (w == "item") {
-        if (!positional.empty()) throw SyntaxError("item takes named fields: item(key=\"...\", value=\"...\")");
+        if (!positional.empty())
+            throw SyntaxError("item takes named fields: item(key=\"...\", value=\"...\")");
         a.type = ArgSpec::Type::Item;
         for (auto& [k, val] : named) {
-            if (k == "key") a.bytes = needText(val, "key");
-            else if (k == "value") a.itemValue = needText(val, "value");
-            else if (k == "tag") a.itemTag = static_cast<int32_t>(needInt(val, "tag"));
-            else if (k == "mode") a.itemMode = static_cast<int32_t>(needInt(val, "mode"));
-            else throw SyntaxError("item has no field " + k + " (key, value, tag, mode)");
+            if (k == "key")
+                a.bytes = needText(val, "key");
+            else if (k == "value")
+                a.itemValue = needText(val, "value");
+            else if (k == "tag")
+                a.itemTag = static_cast<int32_t>(needInt(val, "tag"));
+            else if (k == "mode")
+                a.itemMode = static_cast<int32_t>(needInt(val, "mode"));
+            else
+                throw SyntaxError("item has no field " + k + " (key, value, tag, mode)");
         }
-        if (a.bytes.size() >= TRELLIS_LINK_KEY_SIZE || a.itemValue.size() >= TRELLIS_LINK_VALUE_SIZE)
+        if (a.bytes.size() >= TRELLIS_LINK_KEY_SIZE ||
+            a.itemValue.size() >= TRELLIS_LINK_VALUE_SIZE)
             throw SyntaxError("item key and value hold at most 127 bytes");
         return a;
     }
@@ -120,32 +133,48 @@ bool fits(const ArgSpec& a, Kind kind) {
         case kinds::UInt:
         case kinds::Size:
         case kinds::ISize:
-        case kinds::Char: return a.type == T::Integer;
-        default: break;
+        case kinds::Char:
+            return a.type == T::Integer;
+        default:
+            break;
     }
     if (a.type == T::Null) return true;  // every pointer kind takes null
     switch (kind) {
         case kinds::Text:
-        case kinds::MText: return a.type == T::Text || a.type == T::Last;
-        case kinds::Buf: return a.type == T::Buffer;
-        case kinds::Item: return a.type == T::Item;
-        case kinds::Record: return a.type == T::Record;
-        case kinds::IntOut: return a.type == T::Out;
-        default: return false;  // an account list comes from inside the library only
+        case kinds::MText:
+            return a.type == T::Text || a.type == T::Last;
+        case kinds::Buf:
+            return a.type == T::Buffer;
+        case kinds::Item:
+            return a.type == T::Item;
+        case kinds::Record:
+            return a.type == T::Record;
+        case kinds::IntOut:
+            return a.type == T::Out;
+        default:
+            return false;  // an account list comes from inside the library only
     }
 }
 
 const char* kindHelp(Kind kind) {
     switch (kind) {
         case kinds::Text:
-        case kinds::MText: return "a quoted text or last";
-        case kinds::Buf: return "buf(N)";
-        case kinds::Item: return "item(key=..., value=...)";
-        case kinds::Record: return "login(\"file\") or file(\"path\")";
-        case kinds::IntOut: return "out";
-        case kinds::List: return "null";
-        case kinds::Char: return "a character 'c' or an integer";
-        default: return "an integer";
+        case kinds::MText:
+            return "a quoted text or last";
+        case kinds::Buf:
+            return "buf(N)";
+        case kinds::Item:
+            return "item(key=..., value=...)";
+        case kinds::Record:
+            return "login(\"file\") or file(\"path\")";
+        case kinds::IntOut:
+            return "out";
+        case kinds::List:
+            return "null";
+        case kinds::Char:
+            return "a character 'c' or an integer";
+        default:
+            return "an integer";
     }
 }
 
@@ -160,11 +189,13 @@ void parseCall(Lexer& lx, const std::string& name, const std::string& baseDir, S
     const std::vector<Kind>& params = fn->params;
     if (params.size() != st.args.size())
         throw SyntaxError(name + " takes " + std::to_string(params.size()) + " argument" +
-                          (params.size() == 1 ? "" : "s") + " (" + signatureText(params, fn->result) +
-                          "), got " + std::to_string(st.args.size()));
+                          (params.size() == 1 ? "" : "s") + " (" +
+                          signatureText(params, fn->result) + "), got " +
+                          std::to_string(st.args.size()));
     for (size_t i = 0; i < params.size(); ++i)
         if (!fits(st.args[i], params[i]))
-            throw SyntaxError(name + " argument " + std::to_string(i + 1) + " must be " + kindHelp(params[i]));
+            throw SyntaxError(name + " argument " + std::to_string(i + 1) + " must be " +
+                              kindHelp(params[i]));
 }
 
 }  // namespace
@@ -210,7 +241,8 @@ std::vector<Statement> parseScript(const std::string& text, const std::string& f
                 while (lx.pos() < line.size() && line[lx.pos()] != ' ' && line[lx.pos()] != '\t')
                     lx.advance();
                 std::string path = line.substr(b, lx.pos() - b);
-                if (path.empty() || lx.peek() != '"') throw SyntaxError("write needs PATH \"text\"");
+                if (path.empty() || lx.peek() != '"')
+                    throw SyntaxError("write needs PATH \"text\"");
                 for (char& c : path)
                     if (c == '\\') c = '/';
                 st.text = resolvePath(path, baseDir);
@@ -230,7 +262,8 @@ std::vector<Statement> parseScript(const std::string& text, const std::string& f
             if (name == "sleep") {
                 st.type = Statement::Type::Sleep;
                 Value v = lx.value();
-                if (v.kind != Value::Kind::Integer || v.integer < 0 || v.integer > 60000 || !lx.atEnd())
+                if (v.kind != Value::Kind::Integer || v.integer < 0 || v.integer > 60000 ||
+                    !lx.atEnd())
                     throw SyntaxError("sleep takes milliseconds, 0 to 60000");
                 st.number = v.integer;
                 out.push_back(st);

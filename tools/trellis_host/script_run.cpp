@@ -29,17 +29,20 @@ struct Slot {
     CallArg arg() {
         CallArg a;
         a.integer = integer;
-        if (type == ArgSpec::Type::Item) a.pointer = &item;
-        else if (type == ArgSpec::Type::Out) a.pointer = &outInt;
-        else a.pointer = mem.get();
+        if (type == ArgSpec::Type::Item)
+            a.pointer = &item;
+        else if (type == ArgSpec::Type::Out)
+            a.pointer = &outInt;
+        else
+            a.pointer = mem.get();
         return a;
     }
 };
 
 std::string renderItem(const TrellisLinkDataItem& item) {
     std::ostringstream o;
-    o << "tag=" << item.tag << " mode=" << item.mode << " stamp=" << item.stamp << " key="
-      << renderBuffer(item.key, strnlen(item.key, sizeof item.key))
+    o << "tag=" << item.tag << " mode=" << item.mode << " stamp=" << item.stamp
+      << " key=" << renderBuffer(item.key, strnlen(item.key, sizeof item.key))
       << " value=" << renderBuffer(item.value, strnlen(item.value, sizeof item.value));
     return o.str();
 }
@@ -74,7 +77,8 @@ public:
         offset_ += static_cast<std::streamoff>(fresh.size());
         std::istringstream lines(fresh);
         std::string line;
-        while (std::getline(lines, line)) out << "  debug: " << renderBuffer(line.data(), line.size()) << "\n";
+        while (std::getline(lines, line))
+            out << "  debug: " << renderBuffer(line.data(), line.size()) << "\n";
     }
 
 private:
@@ -134,7 +138,8 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
         ++summary.calls;
         out << "> " << st.source << "\n";
         const ExportEntry* entry = findExport(st.text);
-        void* fn = library != nullptr && entry != nullptr ? os::findSymbol(library, st.text.c_str()) : nullptr;
+        void* fn = library != nullptr && entry != nullptr ? os::findSymbol(library, st.text.c_str())
+                                                          : nullptr;
         if (fn == nullptr) {
             ++summary.missing;
             out << "  ! " << st.text << " is not in the loaded library\n";
@@ -199,11 +204,13 @@ RunSummary runStatements(const std::vector<Statement>& statements, void* library
                 else
                     out << "  buf: hex " << hexBytes(s.mem.get(), used) << "\n";
                 lastText.assign(s.mem.get(), strnlen(s.mem.get(), s.size));
-            }
-            else if (params[i] == kinds::MText)
-                out << "  text: " << renderBuffer(s.mem.get(), strnlen(s.mem.get(), s.size)) << "\n";
-            else if (params[i] == kinds::Item) out << "  item: " << renderItem(s.item) << "\n";
-            else if (params[i] == kinds::IntOut) out << "  out" << ++outs << ": " << s.outInt << "\n";
+            } else if (params[i] == kinds::MText)
+                out << "  text: " << renderBuffer(s.mem.get(), strnlen(s.mem.get(), s.size))
+                    << "\n";
+            else if (params[i] == kinds::Item)
+                out << "  item: " << renderItem(s.item) << "\n";
+            else if (params[i] == kinds::IntOut)
+                out << "  out" << ++outs << ": " << s.outInt << "\n";
         }
         debug.print(out);
     }

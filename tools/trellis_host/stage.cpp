@@ -20,9 +20,7 @@ void copyOver(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::string parentDir(const std::string& path) {
-    return fs::path(path).parent_path().string();
-}
+std::string parentDir(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 std::string absolutePath(const std::string& path) {
     return fs::absolute(fs::path(path)).lexically_normal().string();
@@ -47,8 +45,10 @@ std::string stageInstallation(const StagePlan& plan) {
     // std::filesystem::copy into the new folder fails with "File exists".
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(plan.clientDir)) {
         fs::path to = root / fs::relative(e.path(), plan.clientDir);
-        if (e.is_directory()) fs::create_directories(to);
-        else copyOver(e.path(), to);
+        if (e.is_directory())
+            fs::create_directories(to);
+        else
+            copyOver(e.path(), to);
     }
 
     // The host program runs from <root>/bin, so that the library finds the
@@ -75,8 +75,8 @@ std::string stageInstallation(const StagePlan& plan) {
         if (fs::exists(from)) {
             copyOver(from, root / os::kBuiltProtectionProgram);
         } else {
-            notes += std::string("note: no ") + os::kBuiltProtectionProgram + " in " + plan.ledgerDir +
-                     "; the protection program cannot start\n";
+            notes += std::string("note: no ") + os::kBuiltProtectionProgram + " in " +
+                     plan.ledgerDir + "; the protection program cannot start\n";
         }
     }
     return notes;

@@ -9,11 +9,11 @@
 namespace trellis_host {
 
 struct StagePlan {
-    std::string stageDir;     // the installation root, also the run path
-    std::string clientDir;    // the sample installation to copy (examples/client)
-    std::string hostExe;      // this program
-    std::string ledgerDir;    // the build's folder: CodeLedger.so (.dll), itemmaster.txt
-                              // and, on Windows, ZeradODE.exe
+    std::string stageDir;   // the installation root, also the run path
+    std::string clientDir;  // the sample installation to copy (examples/client)
+    std::string hostExe;    // this program
+    std::string ledgerDir;  // the build's folder: CodeLedger.so (.dll), itemmaster.txt
+                            // and, on Windows, ZeradODE.exe
 };
 
 // Builds the installation afresh (an existing stageDir is removed first).

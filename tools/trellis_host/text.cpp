@@ -22,13 +22,26 @@ void appendEscaped(std::string& out, unsigned char c, bool quotes = true) {
         return;
     }
     switch (c) {
-        case 0: out += "\\0"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        default: break;
+        case 0:
+            out += "\\0";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        default:
+            break;
     }
     if (c >= 0x20 && c < 0x7F) {
         out += static_cast<char>(c);
@@ -53,8 +66,7 @@ std::string utf8ToCp949(const std::string& utf8) {
     for (unsigned char c : utf8) ascii = ascii && c < 0x80;
     if (ascii) return utf8;
     std::string out;
-    if (!os::utf8ToCp949(utf8, out))
-        throw SyntaxError("text has no CP949 form: " + utf8);
+    if (!os::utf8ToCp949(utf8, out)) throw SyntaxError("text has no CP949 form: " + utf8);
     return out;
 }
 
@@ -77,8 +89,10 @@ std::string render(const char* data, size_t size, bool quotes) {
             size_t run = 1;
             while (i + run < size && p[i + run] == 0) ++run;
             bool digitNext = i + run < size && p[i + run] >= '0' && p[i + run] <= '9';
-            if (run == 1 && !digitNext) out += "\\0";
-            else out += "\\0{" + std::to_string(run) + "}";
+            if (run == 1 && !digitNext)
+                out += "\\0";
+            else
+                out += "\\0{" + std::to_string(run) + "}";
             i += run - 1;
             continue;
         }
@@ -143,12 +157,25 @@ std::string decodeLiteral(const std::string& body) {
         if (i + 1 >= body.size()) throw SyntaxError("text ends in a lone backslash");
         char e = body[++i];
         switch (e) {
-            case '\\': pending += '\\'; break;
-            case '"': pending += '"'; break;
-            case 'n': pending += '\n'; break;
-            case 'r': pending += '\r'; break;
-            case 't': pending += '\t'; break;
-            case '0': flush(); out += '\0'; break;
+            case '\\':
+                pending += '\\';
+                break;
+            case '"':
+                pending += '"';
+                break;
+            case 'n':
+                pending += '\n';
+                break;
+            case 'r':
+                pending += '\r';
+                break;
+            case 't':
+                pending += '\t';
+                break;
+            case '0':
+                flush();
+                out += '\0';
+                break;
             case 'x': {
                 int hi = i + 1 < body.size() ? hexValue(body[i + 1]) : -1;
                 int lo = i + 2 < body.size() ? hexValue(body[i + 2]) : -1;
@@ -190,7 +217,8 @@ std::string readFileBytes(const std::string& path) {
     char chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.append(chunk, n);
-    if (std::ferror(f.get())) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+    if (std::ferror(f.get()))
+        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     return bytes;
 }
 
