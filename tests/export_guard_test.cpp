@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "exports/export_support.h"
-#include "support/test_platform.h"
 
 namespace {
 std::vector<std::string> g_reports;
@@ -61,14 +60,4 @@ TEST_F(ExportGuard, AnExceptionGivesTheNeutralResultAndOneLineNamingTheExport) {
                              "IncTrCallCount: no module in this test",
                          }));
     EXPECT_EQ(trellis::moduleLockDepth(), 0u);
-}
-
-// The report names only a failure of the call itself: one recorded by an
-// earlier call of the thread is gone when the export starts.
-TEST_F(ExportGuard, AnEarlierPlatformFailureIsForgottenAsTheExportStarts) {
-    trellis::test::TestPlatform platform;
-    platform.recordFailure(trellis::PlatformFailure::because("open", "earlier call"));
-    ASSERT_TRUE(platform.lastFailure());
-    EXPECT_EQ(guard<int32_t>("GetAccountCount", -1, [&] { return platform.lastFailure() ? 1 : 0; }),
-              0);
 }

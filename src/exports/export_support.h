@@ -18,21 +18,17 @@ namespace trellis::exports {
 Module& module();
 
 // Sends one debug line naming the export whose call ended in an exception,
-// with the exception's text and the reason of a platform call that failed
-// during the call, through the module's platform. Does nothing once the
-// module is gone; never throws.
+// with the exception's text, through the module's platform. Does nothing
+// once the module is gone; never throws.
 void reportSwallowed(const char* exportName, const char* reason) noexcept;
 
 // Runs f with the module lock held and turns any exception into the export's
 // neutral result, reported by a debug line. The lock is given up before the
-// report, which takes it again. A platform failure recorded by an earlier
-// call of the thread is forgotten first, so the report names only this
-// call's.
+// report, which takes it again.
 template <class R, class F>
 R guard(const char* exportName, R neutral, F&& f) noexcept {
     try {
         ModuleLockHold hold;
-        Platform::forgetThreadFailure();
         return f();
     } catch (const std::exception& e) {
         reportSwallowed(exportName, e.what());
@@ -46,7 +42,6 @@ template <class F>
 void guardVoid(const char* exportName, F&& f) noexcept {
     try {
         ModuleLockHold hold;
-        Platform::forgetThreadFailure();
         f();
     } catch (const std::exception& e) {
         reportSwallowed(exportName, e.what());

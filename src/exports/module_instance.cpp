@@ -58,10 +58,8 @@ void reportSwallowed(const char* exportName, const char* reason) noexcept {
     try {
         ModuleLockHold hold;
         if (g_instance == nullptr) return;
-        Platform& platform = g_instance->platform;
-        std::string line = std::string("Trellis: ") + exportName + " failed: " + reason;
-        if (PlatformFailure failure = platform.lastFailure()) line += "; " + failure.text();
-        platform.debugOutput(line);
+        g_instance->platform.debugOutput(std::string("Trellis: ") + exportName + " failed: " +
+                                         reason);
     } catch (...) {
         // Nothing is left to report a failure of the report with.
     }

@@ -64,8 +64,6 @@ PlatformFailure Platform::lastFailure() const {
     return recorded.owner == this ? recorded.failure : PlatformFailure{};
 }
 
-void Platform::forgetThreadFailure() noexcept { recorded.owner = nullptr; }
-
 void Platform::recordFailure(const PlatformFailure& failure) { recorded = Recorded{this, failure}; }
 
 std::optional<std::string> Platform::formatLocalTime(const char* format) {

@@ -94,9 +94,6 @@ public:
     // Forgets the calling thread's last failure, so that a reason read after
     // a series of calls belongs to one of them.
     void clearFailure() { recordFailure(PlatformFailure{}); }
-    // Forgets the calling thread's last failure, whichever platform recorded
-    // it: the export guard calls it as each export starts.
-    static void forgetThreadFailure() noexcept;
 
     // ---- profile (INI) files: GetPrivateProfileString/Int, WritePrivateProfileString
     // Copies the value (or `def` when the key or file is missing) into out,
