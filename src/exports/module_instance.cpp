@@ -58,8 +58,8 @@ void reportSwallowed(const char* exportName, const char* reason) noexcept {
     try {
         ModuleLockHold hold;
         if (g_instance == nullptr) return;
-        g_instance->platform.debugOutput(std::string("Trellis: ") + exportName + " failed: " +
-                                         reason);
+        g_instance->platform.debugOutput(std::string("Trellis: ") + exportName +
+                                         " failed: " + reason);
     } catch (...) {
         // Nothing is left to report a failure of the report with.
     }
