@@ -150,22 +150,40 @@ bool writeAll(int fd, const void* data, size_t n) {
     return true;
 }
 
-// Reads a whole regular file. Anything else (a FIFO, a device, a folder) is
+// Opens a regular file and nothing else (a FIFO, a device, a folder is
 // refused without blocking: O_NONBLOCK keeps the open of a FIFO from waiting
-// for a writer. A failure's reason goes to platform, when given.
-bool readPath(const std::string& path, std::string& bytes, Platform* platform = nullptr) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return failed(platform, "open");
+// for its other end), then makes the descriptor blocking again. With
+// writable set, a file without any write permission is refused too: it
+// stands for a Windows read-only file. -1 on failure, whose reason goes to
+// platform, when given; call names the refusing function.
+int openRegular(const std::string& path, int flags, bool writable, Platform* platform,
+                const char* call) {
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        failed(platform, "open");
+        return -1;
+    }
     struct stat st;
     bool ok = true;
     if (::fstat(fd, &st) != 0)
         ok = failed(platform, "fstat");
     else if (!S_ISREG(st.st_mode))
-        ok = refused(platform, "readFile", "not a regular file");
+        ok = refused(platform, call, "not a regular file");
+    else if (writable && (st.st_mode & 0222) == 0)
+        ok = refused(platform, call, "read-only file");
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         ok = failed(platform, "fcntl");
-    else if (!readWhole(fd, bytes))
-        ok = failed(platform, "read");
+    if (ok) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Reads a whole regular file (see openRegular). A failure's reason goes to
+// platform, when given.
+bool readPath(const std::string& path, std::string& bytes, Platform* platform = nullptr) {
+    int fd = openRegular(path, O_RDONLY, false, platform, "readFile");
+    if (fd < 0) return false;
+    bool ok = readWhole(fd, bytes) || failed(platform, "read");
     ::close(fd);
     return ok;
 }
@@ -675,24 +693,10 @@ bool NativePlatform::deleteFile(const char* path) {
 
 bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
     if (path == nullptr) return refused(this, "appendToFile", "no path");
-    // Only a regular file that may be written; as for openExclusive, a file
-    // without any write permission stands for a Windows read-only file, and
-    // O_NONBLOCK keeps a FIFO without a reader from blocking the open.
-    int fd = ::open(mapPath(path).c_str(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0) return failed(this, "open");
-    struct stat st;
-    bool ok = true;
-    if (::fstat(fd, &st) != 0)
-        ok = failed(this, "fstat");
-    else if (!S_ISREG(st.st_mode))
-        ok = refused(this, "appendToFile", "not a regular file");
-    else if ((st.st_mode & 0222) == 0)
-        ok = refused(this, "appendToFile", "read-only file");
-    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        ok = failed(this, "fcntl");
-    else if (!writeAll(fd, bytes.data(), bytes.size()))
-        ok = failed(this, "write");
+    // Only a regular file that may be written, as for openExclusive.
+    int fd = openRegular(mapPath(path), O_WRONLY | O_APPEND | O_CREAT, true, this, "appendToFile");
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) || failed(this, "write");
     if (::close(fd) != 0 && ok) ok = failed(this, "close");
     return ok;
 }
