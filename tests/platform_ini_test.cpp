@@ -605,6 +605,16 @@ TEST_F(IniTest, TwoProcessesSavingDifferentSectionsLoseNothing) {
     const int64_t saver = platform.startProcess(fixtureProgram(TRELLIS_PLATFORM_INI_SAVER),
                                                 {path, results.at("ready"), "1"});
     ASSERT_GT(saver, 0);
+    // The writer starts once the saver has saved, so the two always overlap
+    // however slowly the saver comes up on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!results.exists("ready") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!results.exists("ready")) {
+        terminate(saver);
+        platform.waitProcess(saver, 20000);
+        FAIL() << "the saver never saved";
+    }
     const int64_t writer = platform.startProcess(
         writerProgram(), {path, "0", std::to_string(kWrites), results.at("w")});
     ASSERT_GT(writer, 0);
@@ -613,7 +623,6 @@ TEST_F(IniTest, TwoProcessesSavingDifferentSectionsLoseNothing) {
     ASSERT_TRUE(platform.waitProcess(saver, 20000));
     ASSERT_TRUE(wrote) << "the writer did not end";
     EXPECT_EQ(results.read("w"), "0");
-    ASSERT_TRUE(results.exists("ready")) << "the saver never saved";
     for (int i = 0; i < kWrites; ++i) {
         const std::string key = "W0_" + std::to_string(i);
         EXPECT_EQ(platform.iniGetInt("Race", key.c_str(), -1, path.c_str()), i * 7) << key;

@@ -333,6 +333,49 @@ bool replaceFile(int folder, const std::string& base, mode_t mode, const std::st
     return ok;
 }
 
+// The read-modify-write of rewriteFile, under the folder's lock.
+bool rewriteLocked(Platform* self, const std::string& path, const std::string& base, int folder,
+                   bool create,
+                   const std::function<std::string(const std::string& text, bool existed)>& edit) {
+    // The file is locked as well for the read-modify-write, and replaced by
+    // rename so that a reader never sees half a file. A rename swaps the
+    // inode under a waiting writer, so after taking the lock make sure it is
+    // still the file at the path.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        if (fd < 0) return (!create && errno == ENOENT) || failed(self, "open");
+        struct stat held, current;
+        bool ok = true;
+        if (::fstat(fd, &held) != 0)
+            ok = failed(self, "fstat");
+        else if (!S_ISREG(held.st_mode))
+            ok = refused(self, "iniWrite", "not a regular file");
+        else if (::flock(fd, LOCK_EX) != 0)
+            ok = failed(self, "flock");
+        if (!ok) {
+            ::close(fd);
+            return false;
+        }
+        if (::stat(path.c_str(), &current) != 0 || held.st_ino != current.st_ino ||
+            held.st_dev != current.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        std::string text;
+        if (!readWhole(fd, text)) ok = failed(self, "read");
+        if (ok) {
+            removeLeftovers(folder, base);
+            const std::string updated = edit(text, !text.empty());
+            // Unchanged content is left as it is: nothing to flush.
+            if (updated != text)
+                ok = replaceFile(folder, base, held.st_mode & 07777, updated, *self);
+        }
+        ::close(fd);  // releases the file's lock
+        return ok;
+    }
+    return refused(self, "iniWrite", "the file was replaced under every attempt to lock it");
+}
+
 }  // namespace
 
 bool NativePlatform::rewriteFile(
@@ -354,46 +397,27 @@ bool NativePlatform::rewriteFile(
                                                               : path.substr(0, slash);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
-    // Other processes of the client write the same files: lock the file for
-    // the read-modify-write, and replace it by rename so that a reader never
-    // sees half a file. A rename swaps the inode under a waiting writer, so
-    // after taking the lock make sure it is still the file at the path.
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-        if (fd < 0) return (!create && errno == ENOENT) || failed(this, "open");
-        struct stat held, current;
-        bool ok = true;
-        if (::fstat(fd, &held) != 0)
-            ok = failed(this, "fstat");
-        else if (!S_ISREG(held.st_mode))
-            ok = refused(this, "iniWrite", "not a regular file");
-        else if (::flock(fd, LOCK_EX) != 0)
-            ok = failed(this, "flock");
-        if (!ok) {
-            ::close(fd);
-            return false;
-        }
-        if (::stat(path.c_str(), &current) != 0 || held.st_ino != current.st_ino ||
-            held.st_dev != current.st_dev) {
-            ::close(fd);
-            continue;
-        }
-        std::string text;
-        if (!readWhole(fd, text)) ok = failed(this, "read");
-        const int folder = ok ? ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-        if (ok && folder < 0) ok = failed(this, "open");
-        if (ok) {
-            removeLeftovers(folder, base);
-            const std::string updated = edit(text, !text.empty());
-            // Unchanged content is left as it is: nothing to flush.
-            if (updated != text)
-                ok = replaceFile(folder, base, held.st_mode & 07777, updated, *this);
-            ::close(folder);
-        }
-        ::close(fd);  // releases the lock
+    // Other processes of the client write the same files. Writers take the
+    // folder's lock first: it is one object for as long as the folder
+    // lives, so a writer waiting for it is not left behind by one that
+    // replaces the file again and again, as a writer waiting on the file's
+    // own lock would be (it wakes to find that file replaced, every time).
+    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        const int code = errno;
+        if (!create && (code == ENOENT || (::access(path.c_str(), F_OK) != 0 && errno == ENOENT)))
+            return true;  // nothing to delete from
+        errno = code;
+        return failed(this, "open");
+    }
+    if (::flock(folder, LOCK_EX) != 0) {
+        const bool ok = failed(this, "flock");
+        ::close(folder);
         return ok;
     }
-    return refused(this, "iniWrite", "the file was replaced under every attempt to lock it");
+    const bool ok = rewriteLocked(this, path, base, folder, create, edit);
+    ::close(folder);  // releases the folder's lock
+    return ok;
 }
 
 bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
