@@ -410,11 +410,10 @@ bool NativePlatform::rewriteFile(
         errno = code;
         return failed(this, "open");
     }
-    if (::flock(folder, LOCK_EX) != 0) {
-        const bool ok = failed(this, "flock");
-        ::close(folder);
-        return ok;
-    }
+    // Where the file system cannot lock a folder (NFS emulates flock with
+    // byte-range locks, which a folder opened for reading cannot take), the
+    // file's own lock alone keeps the writers apart, as it always has.
+    (void)::flock(folder, LOCK_EX);
     const bool ok = rewriteLocked(this, path, base, folder, create, edit);
     ::close(folder);  // releases the folder's lock
     return ok;
