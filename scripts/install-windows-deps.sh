@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # Makes sure of what the Windows build and its test run need (see deps.sh:
-# installed with apt-get where there is one, else named when missing): the
-# MinGW-w64 i686 cross compilers (the "-posix" variants, whose C++ runtime has
-# std::thread and std::mutex), GoogleTest's sources to build with them, Wine
-# with its 32-bit part, a Korean locale (Wine takes its ANSI code page, 949,
-# from it), and LLVM's clang, lld and tools (clang-cl, lld-link, llvm-dlltool,
-# llvm-readobj) for the MSVC import library and the MSVC-ABI consumer.
+# installed with apt-get where there is one, else named when missing): clang,
+# lld and the LLVM tools, which build for Windows in MinGW mode and make and
+# use the MSVC import library (clang-cl, lld-link, llvm-dlltool,
+# llvm-readobj); the MinGW-w64 i686 headers, import libraries and GCC
+# run-time (the "-posix" variant, whose C++ run-time has std::thread and
+# std::mutex), with GCC's C compiler for the MinGW consumer test; GoogleTest's
+# sources to build with them; Wine with its 32-bit part; and a Korean locale
+# (Wine takes its ANSI code page, 949, from it).
 # Does nothing when everything is present.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 
-deps_ensure cmake=cmake make=make \
+deps_ensure cmake=cmake make=make clang=clang lld=lld-link llvm=llvm-dlltool \
   g++-mingw-w64-i686-posix=i686-w64-mingw32-g++-posix \
-  gcc-mingw-w64-i686-posix=i686-w64-mingw32-gcc-posix \
+  gcc-mingw-w64-i686-posix=i686-w64-mingw32-gcc \
   binutils-mingw-w64-i686=i686-w64-mingw32-windres mingw-w64-i686-dev= \
-  googletest=/usr/src/googletest wine=wine wine32:i386= locales=locale \
-  clang=clang lld=lld-link llvm=llvm-dlltool
+  googletest=/usr/src/googletest wine=wine wine32:i386= locales=locale
 
 if ! locale -a 2>/dev/null | grep -qix 'ko_KR.utf8'; then
   if command -v localedef >/dev/null 2>&1; then

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "linkdata/code_ledger.h"
+#include "linkdata/item_master_library.h"
 #include "support/codeledger_fixture.h"
 #include "support/temp_dir.h"
 #include "support/test_platform.h"
@@ -61,13 +61,13 @@ TEST(CodeLedgerPath, CommonFolderAboveTheProgramFolder) {
         {"host.exe", "host.exe\\Common\\CodeLedger.dll"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ICodeLedger::libraryPath(c.program), c.library) << c.program;
+        EXPECT_EQ(ItemMasterLibrary::libraryPath(c.program), c.library) << c.program;
 }
 
 TEST_F(CodeLedgerTest, LibraryIsLoadedWithTheWrapperAndLetGoWithIt) {
     installCodeLedger(install);
     {
-        ICodeLedger ledger(platform);
+        ItemMasterLibrary ledger(platform);
         EXPECT_TRUE(ledger.isLoaded());
         EXPECT_TRUE(codeLedgerLoaded(install));
         EXPECT_EQ(platform.loads, 1);
@@ -81,7 +81,7 @@ TEST_F(CodeLedgerTest, LibraryIsLoadedWithTheWrapperAndLetGoWithIt) {
 
 TEST_F(CodeLedgerTest, ReferenceLibraryAnswersEveryQuestion) {
     installCodeLedger(install);
-    ICodeLedger ledger(platform);
+    ItemMasterLibrary ledger(platform);
     ASSERT_TRUE(ledger.isLoaded());
     EXPECT_EQ(platform.lastPath, install.path() + "\\Common\\CodeLedger.dll");
 
@@ -112,7 +112,7 @@ TEST_F(CodeLedgerTest, ReferenceLibraryAnswersEveryQuestion) {
 TEST_F(CodeLedgerTest, ReadsTheItemMasterBesideTheLibrary) {
     installCodeLedger(install);
     writeItemMaster(install, "# test items\nABC123 R HSX\n\nVNMTST 1 UPC\r\n");
-    ICodeLedger ledger(platform);
+    ItemMasterLibrary ledger(platform);
     EXPECT_EQ(ledger.getItemType("ABC123"), 'R');
     EXPECT_EQ(ledger.getItemType("K101T3000"), 0);  // not in this master
     char exchange[4] = {};
@@ -126,7 +126,7 @@ TEST_F(CodeLedgerTest, MissingLibraryAnswersZero) {
     std::filesystem::copy_file(TRELLIS_CODELEDGER_LIBRARY,
                                install.at(std::string("bin/Common/") + kCodeLedgerFile));
     {
-        ICodeLedger ledger(platform);
+        ItemMasterLibrary ledger(platform);
         EXPECT_FALSE(ledger.isLoaded());
         EXPECT_EQ(ledger.getItemType("K101T3000"), 0);
         EXPECT_EQ(ledger.isExistStock("005930"), 0);
@@ -140,7 +140,7 @@ TEST_F(CodeLedgerTest, MissingLibraryAnswersZero) {
 
 TEST_F(CodeLedgerTest, LibraryWithoutAFunctionStillAnswersTheOthers) {
     installPartialCodeLedger(install);
-    ICodeLedger ledger(platform);
+    ItemMasterLibrary ledger(platform);
     ASSERT_TRUE(ledger.isLoaded());
     EXPECT_EQ(ledger.getItemType("anything"), 'H');
     EXPECT_EQ(ledger.isExistStock("anything"), 1);
@@ -151,7 +151,7 @@ TEST_F(CodeLedgerTest, LibraryWithoutAFunctionStillAnswersTheOthers) {
 
 TEST_F(CodeLedgerTest, EachQuestionLooksUpItsOwnFunctionByName) {
     installCodeLedger(install);
-    ICodeLedger ledger(platform);
+    ItemMasterLibrary ledger(platform);
     char exchange[4] = {};
     ledger.getItemType("K101T3000");
     ledger.isExistStock("005930");

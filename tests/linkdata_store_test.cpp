@@ -437,7 +437,7 @@ TEST_F(LinkStoreTest, AgreesWithALinearListOverRandomOperations) {
                 }
 
                 // The free slots never outnumber the items.
-                const LinkList& list = store().items();
+                const LinkItemStore& list = store().items();
                 ASSERT_EQ(list.size(), model.items.size()) << what << " " << name;
                 ASSERT_LE(list.slotCount(), 2 * list.size()) << what;
                 if (list.slotCount() > list.size())

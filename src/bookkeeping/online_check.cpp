@@ -7,7 +7,7 @@
 #include "bookkeeping/bookkeeping.h"
 #include "common/cp949.h"
 #include "common/fields.h"
-#include "linkdata/code_ledger.h"
+#include "linkdata/item_master_library.h"
 
 namespace trellis {
 
@@ -39,7 +39,7 @@ int32_t Bookkeeping::GetYRDOnline(char* buffer, int32_t count) {
 bool Bookkeeping::isVietnameseExchange(const char* code, const char* entry) {
     // The library is loaded for this one question and let go right after.
     char exchange[4] = {};
-    ICodeLedger(platform_).getExchangeCode(code, exchange);
+    ItemMasterLibrary(platform_).getExchangeCode(code, exchange);
     return std::memcmp(entry, exchange, kMarketCodeSize) == 0;
 }
 

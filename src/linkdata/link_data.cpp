@@ -66,7 +66,7 @@ int32_t LinkData::SetLinkDataItem(TrellisLinkDataItem* item) {
     const LinkKey key(item->key);
     const uint32_t found = items_.find(key);
     const bool empty = item->value[0] == '\0';
-    if (found != LinkList::kNone) {
+    if (found != LinkItemStore::kNone) {
         if (empty) {
             items_.remove(found);
             return 0;
@@ -86,7 +86,7 @@ int32_t LinkData::GetLinkDataItem(TrellisLinkDataItem* item) {
     if (isSpecial(*item)) return special_.handle(*item, KeyDirection::LookUp);
 
     const uint32_t found = items_.find(LinkKey(item->key));
-    if (found == LinkList::kNone) return -1;
+    if (found == LinkItemStore::kNone) return -1;
     const int32_t position = items_.position(found);
     const TrellisLinkDataItem& stored = items_.at(found);
     item->stamp = stored.stamp;
@@ -127,7 +127,7 @@ int32_t LinkData::ReleaseLinkDataItem(TrellisLinkDataItem* item) {
     if (item == nullptr) return -1;
     if (isSpecial(*item)) return 1;
     const uint32_t found = items_.find(LinkKey(item->key));
-    if (found == LinkList::kNone) return -1;
+    if (found == LinkItemStore::kNone) return -1;
     const int32_t position = items_.position(found);
     if (item->mode & 1) items_.remove(found);
     return position;

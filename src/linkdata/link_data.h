@@ -4,13 +4,13 @@
 // A key that begins with "&" is special and goes to the special-key handler;
 // every other key is generic: the store keeps a copy of the caller's whole
 // record in an ordered list, one record per key, in the order of first store.
-// The list is indexed by key (link_list.h): no call searches it.
+// The list is indexed by key (link_item_store.h): no call searches it.
 #pragma once
 
 #include <cstdint>
 
 #include "accounts/accounts.h"
-#include "linkdata/link_list.h"
+#include "linkdata/link_item_store.h"
 #include "linkdata/special_keys.h"
 #include "platform/platform.h"
 #include "session/session.h"
@@ -51,7 +51,7 @@ public:
     void clearAll() { items_.clear(); }
 
     // The generic items in list order (size(), [position], iteration).
-    const LinkList& items() const { return items_; }
+    const LinkItemStore& items() const { return items_; }
     SpecialKeys& specialKeys() { return special_; }
 
 private:
@@ -61,7 +61,7 @@ private:
     Session& session_;
     Accounts& accounts_;
     SpecialKeys special_;
-    LinkList items_;
+    LinkItemStore items_;
 };
 
 }  // namespace trellis

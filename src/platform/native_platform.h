@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile_platform.h"
+#include "platform/ini_platform.h"
 
 namespace trellis {
 
-class NativePlatform : public ProfilePlatform {
+class NativePlatform : public IniPlatform {
 public:
     NativePlatform() = default;
     // Lets go of the started processes that have ended; one still running

@@ -1,4 +1,4 @@
-#include "linkdata/code_ledger.h"
+#include "linkdata/item_master_library.h"
 
 namespace trellis {
 
@@ -22,29 +22,29 @@ std::string cutAtLastSeparator(const std::string& path) {
 }
 }  // namespace
 
-ICodeLedger::ICodeLedger(Platform& platform)
+ItemMasterLibrary::ItemMasterLibrary(Platform& platform)
     : library_(platform, libraryPath(platform.modulePath())) {}
 
-std::string ICodeLedger::libraryPath(const std::string& programPath) {
+std::string ItemMasterLibrary::libraryPath(const std::string& programPath) {
     // The program's folder, then the folder above it: the client's common
     // folder sits beside the program's folder.
     std::string common = cutAtLastSeparator(cutAtLastSeparator(programPath));
     return common + "\\Common" + "\\CodeLedger.dll";
 }
 
-char ICodeLedger::getItemType(const char* code) {
+char ItemMasterLibrary::getItemType(const char* code) {
     auto fn = library_.function<GetItemTypeFn>("GetItemType");
     if (fn == nullptr || code == nullptr) return 0;
     return static_cast<char>(fn(code) & 0xFF);
 }
 
-int32_t ICodeLedger::isExistStock(const char* code) {
+int32_t ItemMasterLibrary::isExistStock(const char* code) {
     auto fn = library_.function<IsExistStockFn>("IsExistStock");
     if (fn == nullptr || code == nullptr) return 0;
     return fn(code);
 }
 
-int32_t ICodeLedger::getExchangeCode(const char* code, char* out) {
+int32_t ItemMasterLibrary::getExchangeCode(const char* code, char* out) {
     auto fn = library_.function<GetExchangeCodeFn>("GetExchangeCode");
     if (fn == nullptr || code == nullptr || out == nullptr) return 0;
     return fn(code, out);

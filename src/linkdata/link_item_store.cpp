@@ -1,4 +1,4 @@
-#include "linkdata/link_list.h"
+#include "linkdata/link_item_store.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +56,7 @@ LinkKey::LinkKey(const char* field) : bytes(field) {
 
 // ---- index
 
-uint32_t LinkList::find(const LinkKey& key) const {
+uint32_t LinkItemStore::find(const LinkKey& key) const {
     if (table_.empty()) return kNone;
     const size_t mask = table_.size() - 1;
     for (size_t i = key.hash & mask;; i = (i + 1) & mask) {
@@ -72,14 +72,14 @@ uint32_t LinkList::find(const LinkKey& key) const {
     }
 }
 
-void LinkList::insertEntry(uint32_t hash, uint32_t item) {
+void LinkItemStore::insertEntry(uint32_t hash, uint32_t item) {
     const size_t mask = table_.size() - 1;
     size_t i = hash & mask;
     while (table_[i].item != kNone) i = (i + 1) & mask;
     table_[i] = Entry{hash, item};
 }
 
-void LinkList::eraseEntry(uint32_t hash, uint32_t item) {
+void LinkItemStore::eraseEntry(uint32_t hash, uint32_t item) {
     const size_t mask = table_.size() - 1;
     size_t i = hash & mask;
     while (table_[i].item != item) i = (i + 1) & mask;
@@ -96,7 +96,7 @@ void LinkList::eraseEntry(uint32_t hash, uint32_t item) {
     table_[i].item = kNone;
 }
 
-void LinkList::rebuildIndex(size_t buckets) {
+void LinkItemStore::rebuildIndex(size_t buckets) {
     std::vector<Entry> table(buckets, Entry{0, kNone});
     table_.swap(table);  // nothing changes if the allocation fails
     for (uint32_t slot = 0; slot < order_.size(); ++slot) {
@@ -107,19 +107,19 @@ void LinkList::rebuildIndex(size_t buckets) {
 
 // ---- positions
 
-uint32_t LinkList::freeBefore(uint32_t slot) const {
+uint32_t LinkItemStore::freeBefore(uint32_t slot) const {
     uint32_t sum = 0;
     for (uint32_t i = slot; i > 0; i -= lowBit(i)) sum += tree_[i];
     return sum;
 }
 
-int32_t LinkList::position(uint32_t item) const {
+int32_t LinkItemStore::position(uint32_t item) const {
     const uint32_t slot = meta_[item].slot;
     if (slot < firstFree_) return static_cast<int32_t>(slot);
     return static_cast<int32_t>(slot - freeBefore(slot));
 }
 
-uint32_t LinkList::select(size_t position) const {
+uint32_t LinkItemStore::select(size_t position) const {
     if (firstFree_ == kNone || position < firstFree_) return static_cast<uint32_t>(position);
     // The longest prefix of slots holding fewer than position + 1 used ones.
     // A tree node covers lowBit(node) slots, of which tree_[node] are free;
@@ -140,12 +140,12 @@ uint32_t LinkList::select(size_t position) const {
     return node;  // 1-based prefix length = 0-based slot of the item
 }
 
-void LinkList::markFree(uint32_t slot) {
+void LinkItemStore::markFree(uint32_t slot) {
     const uint32_t capacity = static_cast<uint32_t>(tree_.size() - 1);
     for (uint32_t i = slot + 1; i <= capacity; i += lowBit(i)) ++tree_[i];
 }
 
-void LinkList::reserveTree(size_t n) {
+void LinkItemStore::reserveTree(size_t n) {
     size_t capacity = tree_.empty() ? 0 : tree_.size() - 1;
     if (n <= capacity) return;
     if (capacity == 0) capacity = 16;
@@ -166,7 +166,7 @@ void LinkList::reserveTree(size_t n) {
 // Everything that may fail to allocate runs before the list changes, so that
 // a failed store leaves the list as it was.
 
-TrellisLinkDataItem& LinkList::append(const TrellisLinkDataItem& item, const LinkKey& key) {
+TrellisLinkDataItem& LinkItemStore::append(const TrellisLinkDataItem& item, const LinkKey& key) {
     if (order_.size() == order_.capacity()) order_.reserve(order_.empty() ? 16 : 2 * order_.size());
     reserveTree(order_.size() + 1);
     // The table stays at most half full.
@@ -194,7 +194,7 @@ TrellisLinkDataItem& LinkList::append(const TrellisLinkDataItem& item, const Lin
     return pool_[entry];
 }
 
-void LinkList::remove(uint32_t item) {
+void LinkItemStore::remove(uint32_t item) {
     freeEntries_.push_back(item);
     eraseEntry(meta_[item].hash, item);
     const uint32_t slot = meta_[item].slot;
@@ -219,7 +219,7 @@ void LinkList::remove(uint32_t item) {
     if (order_.size() - used_ > used_) compact();
 }
 
-void LinkList::compact() {
+void LinkItemStore::compact() {
     size_t to = 0;
     for (size_t from = 0; from < order_.size(); ++from) {
         const uint32_t item = order_[from];
@@ -235,7 +235,7 @@ void LinkList::compact() {
     if (pool_.size() > 4 * used_ + 64) repack();
 }
 
-void LinkList::repack() {
+void LinkItemStore::repack() {
     // Built aside and swapped in: if memory runs out, the list keeps its old
     // (larger) storage and nothing is lost.
     try {
@@ -268,7 +268,7 @@ void LinkList::repack() {
     }
 }
 
-void LinkList::clear() {
+void LinkItemStore::clear() {
     pool_.clear();
     meta_.clear();
     freeEntries_.clear();

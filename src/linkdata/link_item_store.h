@@ -37,7 +37,7 @@ struct LinkKey {
     explicit LinkKey(const char* field);
 };
 
-class LinkList {
+class LinkItemStore {
 public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
@@ -70,7 +70,9 @@ public:
         using pointer = const TrellisLinkDataItem*;
         using reference = const TrellisLinkDataItem&;
 
-        const_iterator(const LinkList* list, size_t slot) : list_(list), slot_(slot) { skipFree(); }
+        const_iterator(const LinkItemStore* list, size_t slot) : list_(list), slot_(slot) {
+            skipFree();
+        }
         reference operator*() const { return list_->pool_[list_->order_[slot_]]; }
         pointer operator->() const { return &**this; }
         const_iterator& operator++() {
@@ -85,7 +87,7 @@ public:
         void skipFree() {
             while (slot_ < list_->order_.size() && list_->order_[slot_] == kNone) ++slot_;
         }
-        const LinkList* list_;
+        const LinkItemStore* list_;
         size_t slot_;
     };
     const_iterator begin() const { return const_iterator(this, 0); }

@@ -7,43 +7,17 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/library_handle.h"
 
 namespace trellis {
-
-// A library loaded through the platform, let go when the handle goes.
-class LibraryHandle {
-public:
-    LibraryHandle(Platform& platform, const std::string& path)
-        : platform_(platform), library_(platform.loadLibrary(path.c_str())) {}
-    ~LibraryHandle() {
-        if (library_ != nullptr) platform_.freeLibrary(library_);
-    }
-    LibraryHandle(const LibraryHandle&) = delete;
-    LibraryHandle& operator=(const LibraryHandle&) = delete;
-
-    bool loaded() const { return library_ != nullptr; }
-
-    // The library's function of that name as a pointer of type Fn; null when
-    // no library is loaded or it has no such function.
-    template <class Fn>
-    Fn function(const char* name) const {
-        return library_ != nullptr ? reinterpret_cast<Fn>(platform_.libraryFunction(library_, name))
-                                   : nullptr;
-    }
-
-private:
-    Platform& platform_;
-    void* library_;
-};
 
 // The item-master library: item types, stock existence and exchange codes.
 // Each question looks its function up by name; a library that is missing,
 // or lacks the function, answers 0.
-class ICodeLedger {
+class ItemMasterLibrary {
 public:
     // Loads the library found from the host program's path (libraryPath).
-    explicit ICodeLedger(Platform& platform);
+    explicit ItemMasterLibrary(Platform& platform);
 
     // The library file for a host program path: the folder above the
     // program's folder, then "\Common\CodeLedger.dll". Both '\' and '/' count

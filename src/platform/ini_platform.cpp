@@ -1,4 +1,4 @@
-#include "platform/profile_platform.h"
+#include "platform/ini_platform.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,14 +42,14 @@ bool breaksLine(const char* name) {
 
 }  // namespace
 
-void ProfilePlatform::setIniCacheFiles(size_t files) {
+void IniPlatform::setIniCacheFiles(size_t files) {
     std::lock_guard<std::mutex> lock(cacheMutex_);
     cacheFiles_ = files;
     if (cache_.size() > files)
         cache_.erase(cache_.begin(), cache_.end() - static_cast<std::ptrdiff_t>(files));
 }
 
-void ProfilePlatform::forget(const std::string& path) {
+void IniPlatform::forget(const std::string& path) {
     std::lock_guard<std::mutex> lock(cacheMutex_);
     cache_.erase(std::remove_if(cache_.begin(), cache_.end(),
                                 [&](const Cached& c) { return c.path == path; }),
@@ -62,7 +62,7 @@ void ProfilePlatform::forget(const std::string& path) {
 // file is kept with its stamp and used again as long as the file's stamp is
 // unchanged and the file had been quiet for a while when it was read (see
 // kQuietNs); a stamp costs one status call instead of a whole read.
-std::shared_ptr<const ini::Document> ProfilePlatform::iniDocument(const char* file, bool once) {
+std::shared_ptr<const ini::Document> IniPlatform::iniDocument(const char* file, bool once) {
     const std::string path = file;
     std::shared_ptr<const ini::Document> kept;
     FileStamp keptStamp;
@@ -174,25 +174,25 @@ private:
 
 }  // namespace
 
-uint32_t ProfilePlatform::iniGetString(const char* section, const char* key, const char* def,
-                                       char* out, uint32_t size, const char* file) {
+uint32_t IniPlatform::iniGetString(const char* section, const char* key, const char* def, char* out,
+                                   uint32_t size, const char* file) {
     if (out == nullptr || size == 0) return 0;
     const auto document = file != nullptr ? iniDocument(file, true) : nullptr;
     return getString(document.get(), section, key, def, out, size);
 }
 
-int32_t ProfilePlatform::iniGetInt(const char* section, const char* key, int32_t def,
-                                   const char* file) {
+int32_t IniPlatform::iniGetInt(const char* section, const char* key, int32_t def,
+                               const char* file) {
     if (section == nullptr || key == nullptr || file == nullptr) return def;
     return getInt(iniDocument(file, true).get(), section, key, def);
 }
 
-std::unique_ptr<const IniFile> ProfilePlatform::iniRead(const char* file) {
+std::unique_ptr<const IniFile> IniPlatform::iniRead(const char* file) {
     return std::make_unique<ReadFile>(file != nullptr ? iniDocument(file, false) : nullptr);
 }
 
-bool ProfilePlatform::iniWriteString(const char* section, const char* key, const char* value,
-                                     const char* file) {
+bool IniPlatform::iniWriteString(const char* section, const char* key, const char* value,
+                                 const char* file) {
     if (section == nullptr || file == nullptr) return false;
     if (breaksLine(section) || breaksLine(key)) return false;
     // Deleting a key or section of a missing file leaves nothing to create.
@@ -202,7 +202,7 @@ bool ProfilePlatform::iniWriteString(const char* section, const char* key, const
     });
 }
 
-bool ProfilePlatform::iniWriteAll(const std::vector<IniChange>& changes, const char* file) {
+bool IniPlatform::iniWriteAll(const std::vector<IniChange>& changes, const char* file) {
     if (file == nullptr) return false;
     bool create = false;
     for (const IniChange& c : changes) {

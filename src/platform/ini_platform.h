@@ -21,7 +21,7 @@ namespace ini {
 class Document;
 }
 
-class ProfilePlatform : public Platform {
+class IniPlatform : public Platform {
 public:
     uint32_t iniGetString(const char* section, const char* key, const char* def, char* out,
                           uint32_t size, const char* file) override;
