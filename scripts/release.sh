@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # The steps of a release, run by the build (cmake/parts/release.cmake):
 #
-#   release.sh stage-win32 STAGE STRIP OBJCOPY DLL HOST MINGW_IMPLIB MSVC_IMPLIB DEF HEADER
+#   release.sh stage-win32 STAGE STRIP DLL HOST MINGW_IMPLIB MSVC_IMPLIB DEF HEADER
 #              README GUIDE WINDOWS_MD LICENSE NOTICES
 #       fills the folder STAGE as the Windows zip holds it: bin/ (trellis.dll
 #       and trellis-host.exe, stripped), lib/ (trellis.lib, libtrellis.dll.a,
-#       trellis.def), include/trellis/trellis.h, symbols/ (trellis.pdb beside
-#       the DLL when the build made one; otherwise the DLL's DWARF as
-#       trellis.dll.debug, named by a debug link in the DLL), docs/, LICENSE,
-#       THIRD-PARTY-NOTICES
+#       trellis.def), include/trellis/trellis.h, symbols/trellis.pdb (the PDB
+#       that the link wrote beside the DLL), docs/, LICENSE, THIRD-PARTY-NOTICES
 #   release.sh archive-win32 STAGE VERSION_FILE DIST SOURCE_DIR BUILD_DIR
 #       zips STAGE as DIST/trellis-VERSION-win32.zip, one folder
 #       trellis-VERSION-win32/ inside, and checks the zip
@@ -28,20 +26,15 @@ strip_into() {
 }
 
 stage_win32() {
-  local stage=$1 strip=$2 objcopy=$3 dll=$4 host=$5 mingw_implib=$6 msvc_implib=$7 def=$8
-  local header=$9 readme=${10} guide=${11} windows_md=${12} license=${13} notices=${14}
+  local stage=$1 strip=$2 dll=$3 host=$4 mingw_implib=$5 msvc_implib=$6 def=$7
+  local header=$8 readme=$9 guide=${10} windows_md=${11} license=${12} notices=${13}
   rm -rf "$stage"
   mkdir -p "$stage"/{bin,lib,include/trellis,symbols,docs}
   local pdb=${dll%.*}.pdb
+  [ -f "$pdb" ] || { echo "release: no $pdb beside the DLL" >&2; exit 1; }
+  # Stripping keeps the debug directory, which names trellis.pdb.
   strip_into "$strip" "$dll" "$stage/bin/trellis.dll"
-  if [ -f "$pdb" ]; then
-    cp "$pdb" "$stage/symbols/trellis.pdb"
-  else
-    # No PDB: the DWARF of the build, which gdb and lldb read, with a debug
-    # link in the DLL that names it.
-    "$objcopy" --only-keep-debug "$dll" "$stage/symbols/trellis.dll.debug"
-    (cd "$stage/symbols" && "$objcopy" --add-gnu-debuglink=trellis.dll.debug ../bin/trellis.dll)
-  fi
+  cp "$pdb" "$stage/symbols/trellis.pdb"
   strip_into "$strip" "$host" "$stage/bin/trellis-host.exe"
   cp "$mingw_implib" "$stage/lib/libtrellis.dll.a"
   cp "$msvc_implib" "$stage/lib/trellis.lib"

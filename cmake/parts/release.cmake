@@ -53,13 +53,13 @@ if(WIN32)
   add_custom_target(trellis_msvc_import_library ALL DEPENDS ${TRELLIS_MSVC_IMPORT_LIBRARY})
 
   # The release's folder, as the zip holds it: the stripped DLL and host,
-  # both import libraries, the module-definition file, the header, the
-  # symbols, the documents and the notices. Part of every build, so that the
+  # both import libraries, the module-definition file, the header, the PDB,
+  # the documents and the notices. Part of every build, so that the
   # tests of the Windows build use what ships.
   set(TRELLIS_RELEASE_STAGE ${PROJECT_BINARY_DIR}/release/trellis-win32)
   add_custom_command(OUTPUT ${TRELLIS_RELEASE_STAGE}.stamp
     COMMAND bash ${TRELLIS_RELEASE_SCRIPT} stage-win32 ${TRELLIS_RELEASE_STAGE}
-      ${CMAKE_STRIP} ${CMAKE_OBJCOPY} $<TARGET_FILE:trellis> $<TARGET_FILE:trellis-host>
+      ${CMAKE_STRIP} $<TARGET_FILE:trellis> $<TARGET_FILE:trellis-host>
       $<TARGET_LINKER_FILE:trellis> ${TRELLIS_MSVC_IMPORT_LIBRARY} ${TRELLIS_DEF_FILE}
       ${PROJECT_SOURCE_DIR}/include/trellis/trellis.h
       ${TRELLIS_RELEASE_DOCS} ${TRELLIS_RELEASE_NOTICES}

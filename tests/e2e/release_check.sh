@@ -3,9 +3,9 @@
 #   release_check.sh win32 ZIP SOURCE_DIR BUILD_DIR
 #       one folder trellis-VERSION-win32/ with exactly the files of a Windows
 #       release; the DLL stripped (no debug sections, no path of the build
-#       machine) and passing dll_boundary_windows.sh; its symbols readable
-#       and matching it (a PDB named by the DLL's debug directory without a
-#       folder, with the same GUID and age; or DWARF named by a debug link);
+#       machine) and passing dll_boundary_windows.sh; its PDB readable and
+#       matching it (named by the DLL's debug directory without a folder,
+#       with the same GUID and age, holding the exports and the sources);
 #       both import libraries carrying every export; the .def, the header,
 #       the documents as in the tree
 #   release_check.sh linux TARBALL SOURCE_DIR BUILD_DIR
@@ -25,6 +25,14 @@ fail() { echo "release check: FAIL: $*"; status=1; }
 version=$(cat "$build/version.txt")
 cmake -E tar tf "$archive" | sed 's:/$::' | sort > "$work/listing"
 (cd "$work" && mkdir x && cd x && cmake -E tar xf "$archive")
+
+# A GUID as llvm-pdbutil writes it ({1C2D...-...}) in the byte order of the
+# DLL's debug directory as llvm-readobj writes it: the first three fields
+# are little-endian.
+guid_bytes() {
+  local g=$1
+  echo "${g:6:2}${g:4:2}${g:2:2}${g:0:2}${g:10:2}${g:8:2}${g:14:2}${g:12:2}${g:16:16}"
+}
 
 # The files (not folders) of the archive, against the expected list.
 expect_files() {
@@ -46,10 +54,8 @@ same_as() {
 if [ "$kind" = win32 ]; then
   top=trellis-$version-win32
   root=$work/x/$top
-  symbols=symbols/trellis.pdb
-  [ -f "$root/symbols/trellis.dll.debug" ] && symbols=symbols/trellis.dll.debug
   expect_files "$top" bin/trellis.dll bin/trellis-host.exe lib/trellis.lib lib/libtrellis.dll.a \
-    lib/trellis.def include/trellis/trellis.h "$symbols" docs/README.md docs/guide.md \
+    lib/trellis.def include/trellis/trellis.h symbols/trellis.pdb docs/README.md docs/guide.md \
     docs/windows.md LICENSE THIRD-PARTY-NOTICES
   dll=$root/bin/trellis.dll
   objdump=i686-w64-mingw32-objdump objcopy=i686-w64-mingw32-objcopy
@@ -67,42 +73,32 @@ if [ "$kind" = win32 ]; then
     fail "dll_boundary_windows.sh"
 
   # Symbols that match the DLL.
-  if [ "$symbols" = symbols/trellis.pdb ]; then
-    llvm-readobj --coff-debug-directory "$dll" > "$work/debugdir"
-    pdb_name=$(awk '/PDBFileName:/ {print $2}' "$work/debugdir")
-    [ "$pdb_name" = trellis.pdb ] || fail "the DLL's debug directory names '$pdb_name', not trellis.pdb"
-    dll_guid=$(awk -F'[{}]' '/PDBGUID:/ {print toupper($2)}' "$work/debugdir")
-    dll_age=$(awk '/PDBAge:/ {print $2}' "$work/debugdir")
-    llvm-pdbutil dump --summary "$root/$symbols" > "$work/pdb" || fail "llvm-pdbutil cannot read the PDB"
-    pdb_guid=$(awk -F'[{}]' '/GUID:/ {print toupper($2)}' "$work/pdb")
-    pdb_age=$(awk '/Age:/ {print $2; exit}' "$work/pdb")
-    [ -n "$dll_guid" ] && [ "$dll_guid" = "$pdb_guid" ] ||
-      fail "PDB GUID {$pdb_guid} is not the DLL's {$dll_guid}"
-    [ "$dll_age" = "$pdb_age" ] || fail "PDB age $pdb_age is not the DLL's $dll_age"
-    # The exports and the library's own functions are in it, with their lines.
-    llvm-pdbutil dump --publics "$root/$symbols" > "$work/publics"
-    grep -q '`_GetRunPath`' "$work/publics" || fail "the PDB has no public symbol _GetRunPath"
-    llvm-pdbutil dump --modules "$root/$symbols" > "$work/modules"
-    grep -q 'forwarders.cpp' "$work/modules" || fail "the PDB has no module of forwarders.cpp"
-    echo "  symbols: trellis.pdb, GUID {$pdb_guid} age $pdb_age, as the DLL names it"
-  else
-    "$objdump" -h "$root/$symbols" | grep -q '\.debug_info' || fail "$symbols has no .debug_info"
-    "$objcopy" -O binary --only-section=.gnu_debuglink "$dll" "$work/debuglink"
-    [ "$(tr -d '\0' < "$work/debuglink" | head -c 17)" = trellis.dll.debug ] ||
-      fail "the DLL's debug link does not name trellis.dll.debug"
-    echo "  symbols: DWARF in trellis.dll.debug, named by the DLL's debug link"
-  fi
+  llvm-readobj --coff-debug-directory "$dll" > "$work/debugdir"
+  pdb_name=$(awk '/PDBFileName:/ {print $2}' "$work/debugdir")
+  [ "$pdb_name" = trellis.pdb ] || fail "the DLL's debug directory names '$pdb_name', not trellis.pdb"
+  dll_guid=$(awk -F'[()]' '/PDBGUID:/ {gsub(/ /, "", $2); print toupper($2)}' "$work/debugdir")
+  dll_age=$(awk '/PDBAge:/ {print $2}' "$work/debugdir")
+  llvm-pdbutil dump --summary "$root/symbols/trellis.pdb" > "$work/pdb" ||
+    fail "llvm-pdbutil cannot read the PDB"
+  pdb_guid=$(awk -F'[{}]' '/GUID:/ {gsub(/-/, "", $2); print toupper($2)}' "$work/pdb")
+  pdb_age=$(awk '/Age:/ {print $2; exit}' "$work/pdb")
+  [ -n "$pdb_guid" ] && [ "$(guid_bytes "$pdb_guid")" = "$dll_guid" ] ||
+    fail "PDB GUID {$pdb_guid} is not the DLL's ($dll_guid)"
+  [ -n "$dll_age" ] && [ "$dll_age" = "$pdb_age" ] || fail "PDB age $pdb_age is not the DLL's $dll_age"
+  # The exports and the library's own functions are in it, with their lines.
+  llvm-pdbutil dump --publics "$root/symbols/trellis.pdb" > "$work/publics"
+  grep -q '`_GetRunPath`' "$work/publics" || fail "the PDB has no public symbol _GetRunPath"
+  llvm-pdbutil dump --modules "$root/symbols/trellis.pdb" > "$work/modules"
+  grep -q 'forwarders.cpp' "$work/modules" || fail "the PDB has no module of forwarders.cpp"
+  echo "  symbols: trellis.pdb, GUID {$pdb_guid} age $pdb_age, as the DLL names it"
 
   # Both import libraries import every export by name from trellis.dll.
   sed 's/^/__imp__/' "$build/exports.txt" | sort > "$work/imports-expected"
-  llvm-nm "$root/lib/trellis.lib" 2>/dev/null | awk '$2 == "T" && $3 ~ /^__imp__/ {print $3}' |
-    sort > "$work/imports-msvc"
-  diff -q "$work/imports-expected" "$work/imports-msvc" > /dev/null ||
-    fail "trellis.lib does not import exactly the exports"
-  i686-w64-mingw32-nm "$root/lib/libtrellis.dll.a" 2>/dev/null |
-    awk '$2 == "I" && $3 ~ /^__imp__/ {print $3}' | sort > "$work/imports-mingw"
-  diff -q "$work/imports-expected" "$work/imports-mingw" > /dev/null ||
-    fail "libtrellis.dll.a does not import exactly the exports"
+  for implib in trellis.lib libtrellis.dll.a; do
+    llvm-nm "$root/lib/$implib" 2>/dev/null | awk '$3 ~ /^__imp__/ {print $3}' | sort -u > "$work/imports"
+    diff -q "$work/imports-expected" "$work/imports" > /dev/null ||
+      fail "$implib does not import exactly the exports"
+  done
 
   same_as "$root/lib/trellis.def" "$build/trellis.def"
   same_as "$root/include/trellis/trellis.h" "$source/include/trellis/trellis.h"
