@@ -136,10 +136,12 @@ bench:
 
 # The C and C++ sources of the tree against .clang-format: `make format-check`
 # lists every difference and fails on one (CI runs it); `make format` rewrites
-# the files. The sources are the files git knows, or every source below the
-# tree's folders where there is no git.
-FORMAT_SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' 2>/dev/null || \
-                   find include src tests tools bench fuzz examples -name '*.c' -o -name '*.cpp' -o -name '*.h')
+# the files. The sources are the files of the tree that git does not ignore
+# (committed or not), or every source below the tree's folders where there is
+# no git.
+FORMAT_SOURCES = $(wildcard $(shell git ls-files --cached --others --exclude-standard \
+                     '*.c' '*.cpp' '*.h' 2>/dev/null || \
+                   find include src tests tools bench fuzz examples -name '*.c' -o -name '*.cpp' -o -name '*.h'))
 format-check:
 	@bash scripts/install-deps.sh format
 	@clang-format --dry-run -Werror $(FORMAT_SOURCES) && echo "format: $(words $(FORMAT_SOURCES)) files as .clang-format wants them"
