@@ -15,10 +15,11 @@ FUZZ_SECONDS   ?= 60
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 # Where `make install` puts the library, its header and packages.
 PREFIX         ?= /usr/local
-# ON turns the project's compiler warnings into errors (CI sets it).
-WERROR         ?= OFF
+# WERROR=ON turns the project's compiler warnings into errors (CI sets it),
+# WERROR=OFF back; unset, a build folder keeps what it was configured with.
+WERROR         ?=
 CMAKE_FLAGS    ?=
-CONFIGURE      = -DTRELLIS_WERROR=$(WERROR) $(CMAKE_FLAGS)
+CONFIGURE      = $(if $(WERROR),-DTRELLIS_WERROR=$(WERROR)) $(CMAKE_FLAGS)
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/mingw-w64-i686.cmake
 
 .PHONY: all deps configure build test test-sanitize test-thread fuzz demo install clean \
