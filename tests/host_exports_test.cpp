@@ -87,12 +87,16 @@ std::set<std::string> listedExports() {
     return names;
 }
 
+// A declaration of the header: TRELLIS_FUNCTION(result, Name, (params)) at
+// the start of a line (the macro's own definition follows "#define").
+const char* const kDeclaration = R"((?:^|\n)TRELLIS_FUNCTION\(\s*[^,]+,\s*(\w+)\s*,)";
+
 std::set<std::string> declaredExports() {
     std::ifstream in(TRELLIS_SOURCE_DIR "/include/trellis/trellis.h");
     std::stringstream s;
     s << in.rdbuf();
     std::string text = s.str();
-    std::regex decl(R"(TRELLIS_API[^;()]*TRELLIS_CALL\s+(\w+)\s*\()");
+    std::regex decl(kDeclaration);
     std::set<std::string> names;
     for (std::sregex_iterator it(text.begin(), text.end(), decl), end; it != end; ++it)
         names.insert((*it)[1]);
@@ -118,7 +122,8 @@ TEST(ExportBoundary, ListHas164Exports) { EXPECT_EQ(listedExports().size(), 164u
 
 // The header is written by hand: it must declare exactly the list's exports,
 // in the list's order (the types are checked by the compiler, which refuses a
-// forwarder whose C function type differs from the header's declaration).
+// forwarder whose C function type differs from the header's declaration, and
+// each pointer type against its export in header_check_cxx17.cpp).
 TEST(ExportBoundary, HeaderDeclaresTheListInItsOrder) {
     std::vector<std::string> listed, declared;
 #define TRELLIS_EXPORT_FN(part, result, name, ...) listed.push_back(#name);
@@ -128,10 +133,45 @@ TEST(ExportBoundary, HeaderDeclaresTheListInItsOrder) {
     std::stringstream s;
     s << in.rdbuf();
     const std::string text = s.str();
-    std::regex decl(R"(TRELLIS_API[^;()]*TRELLIS_CALL\s+(\w+)\s*\()");
+    std::regex decl(kDeclaration);
     for (std::sregex_iterator it(text.begin(), text.end(), decl), end; it != end; ++it)
         declared.push_back((*it)[1]);
     EXPECT_EQ(declared, listed);
+}
+
+// The module-definition file of the build (made on every system) gives each
+// export the ordinal of its place in the list, from 1, so that import
+// libraries and callers that import by ordinal see stable numbers.
+TEST(ExportBoundary, DefinitionFileNumbersTheListFromOne) {
+    std::vector<std::string> expected = {"LIBRARY trellis.dll", "EXPORTS"};
+    int ordinal = 0;
+#define TRELLIS_EXPORT_FN(part, result, name, ...) \
+    expected.push_back("    " #name " @" + std::to_string(++ordinal));
+#include "exports/export_list.h"
+#undef TRELLIS_EXPORT_FN
+    std::ifstream in(TRELLIS_BINARY_DIR "/trellis.def");
+    ASSERT_TRUE(in) << "no trellis.def in " << TRELLIS_BINARY_DIR;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, expected);
+}
+
+// An export keeps its ordinal once released: the released exports, in their
+// order, begin the list, and a new export only ever goes after them.
+TEST(ExportBoundary, ReleasedExportsKeepTheirPlaces) {
+    std::vector<std::string> listed;
+#define TRELLIS_EXPORT_FN(part, result, name, ...) listed.push_back(#name);
+#include "exports/export_list.h"
+#undef TRELLIS_EXPORT_FN
+    std::ifstream in(TRELLIS_SOURCE_DIR "/tests/fixtures/released_exports.txt");
+    ASSERT_TRUE(in);
+    std::vector<std::string> released;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) released.push_back(line);
+    ASSERT_EQ(released.size(), 164u);
+    ASSERT_GE(listed.size(), released.size());
+    for (size_t i = 0; i < released.size(); ++i)
+        EXPECT_EQ(listed[i], released[i]) << "ordinal " << i + 1 << " changed its export";
 }
 
 TEST(ExportBoundary, NothingOutsideTheListIsExported) {

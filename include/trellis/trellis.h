@@ -14,9 +14,22 @@
 #define TRELLIS_TRELLIS_H
 
 #include <stddef.h>
-#include <stdint.h>
 
 /* clang-format off */
+
+/* Fixed-width integers: <stdint.h> wherever the compiler has it; Microsoft
+ * compilers before Visual Studio 2010 get the same types from their own
+ * sized integers. */
+#if defined(_MSC_VER) && _MSC_VER < 1600
+typedef __int32 int32_t;
+typedef unsigned __int32 uint32_t;
+typedef unsigned __int8 uint8_t;
+#else
+#  include <stdint.h>
+#endif
+
+/* Every export uses the C calling convention (__cdecl, the caller cleans the
+ * stack), whatever default convention the caller builds with (/Gz, /Gr). */
 #if defined(_WIN32)
 #  define TRELLIS_CALL __cdecl
 #  if defined(TRELLIS_BUILDING_LIBRARY)
@@ -40,12 +53,41 @@
 #  define TRELLIS_API extern TRELLIS_EXPORT
 #endif
 
-#if defined(__cplusplus)
+/* Layout checks at compile time: static_assert in C++11 (and Visual C++ 2010
+ * on), _Static_assert in C11; elsewhere (C89, C99, C++98, Visual C in its
+ * default mode) an array type whose size is negative when the check fails. */
+#define TRELLIS_PASTE_(a, b) a##b
+#define TRELLIS_PASTE(a, b) TRELLIS_PASTE_(a, b)
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
 #  define TRELLIS_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-#else
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #  define TRELLIS_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+#  define TRELLIS_STATIC_ASSERT(cond, msg) \
+     typedef char TRELLIS_PASTE(trellis_layout_check_, __LINE__)[(cond) ? 1 : -1]
 #endif
+
+/* Declares one export and the type of a pointer to it, with the calling
+ * convention in it:
+ *
+ *   TRELLIS_FUNCTION(int32_t, GetRunPath, (char* buf, uint32_t size));
+ *
+ * declares GetRunPath and the type TrellisPfn_GetRunPath (also spelt
+ * TRELLIS_PFN(GetRunPath)) for a caller that finds the export at run time:
+ *
+ *   TRELLIS_PFN(GetRunPath) getRunPath =
+ *       (TRELLIS_PFN(GetRunPath))GetProcAddress(dll, "GetRunPath");
+ */
+#define TRELLIS_FUNCTION(result, name, params) \
+    TRELLIS_API result TRELLIS_CALL name params; \
+    typedef result (TRELLIS_CALL *TrellisPfn_##name) params
+#define TRELLIS_PFN(name) TrellisPfn_##name
+
 /* clang-format on */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 /* ---- Record sizes -------------------------------------------------------- */
 
@@ -88,213 +130,222 @@ TRELLIS_STATIC_ASSERT(offsetof(TrellisLinkDataItem, value) == 148, "value at 148
 
 /* Takes the older login record (its first 1502 bytes and its account arrays),
  * then runs start-up. Returns 1 (0 for a null record). */
-TRELLIS_API int32_t TRELLIS_CALL SetSharedMemData(const void* record);
+TRELLIS_FUNCTION(int32_t, SetSharedMemData, (const void* record));
 /* Takes the full 9165-byte login record, then runs start-up. Returns 1 (0 for a null record). */
-TRELLIS_API int32_t TRELLIS_CALL SetSharedMemDataV2(const void* record);
+TRELLIS_FUNCTION(int32_t, SetSharedMemDataV2, (const void* record));
 
 /* ==== Profile accessors and flags ========================================== */
 /* (section: profile) */
 
 /* Fixed-width fields: a getter copies at most min(size, width) bytes, cuts
  * trailing spaces and NULs and returns the text length; a setter clears the
- * field, copies at most its width and returns 1. */
+ * field, copies at most its width and returns 1.
+ * The fields of the login record exist only once a login intake has run:
+ * before it, a setter of one stores nothing and returns 0 (as for a null
+ * value), a void setter does nothing, and a getter answers as for an empty
+ * field. */
 /* Employee number (8). */
-TRELLIS_API int32_t TRELLIS_CALL GetEmployeeNum(char* buf, uint32_t size);
-/* Sets the employee number (8); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetEmployeeNum(const char* value);
+TRELLIS_FUNCTION(int32_t, GetEmployeeNum, (char* buf, uint32_t size));
+/* Sets the employee number (8); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetEmployeeNum, (const char* value));
 /* HTS user id (8). */
-TRELLIS_API int32_t TRELLIS_CALL GetHtsID(char* buf, uint32_t size);
-/* Sets the HTS user id (8); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetHtsID(const char* value);
+TRELLIS_FUNCTION(int32_t, GetHtsID, (char* buf, uint32_t size));
+/* Sets the HTS user id (8); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetHtsID, (const char* value));
 /* Team code (4). */
-TRELLIS_API int32_t TRELLIS_CALL GetTeamCode(char* buf, uint32_t size);
-/* Sets the team code (4); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetTeamCode(const char* value);
+TRELLIS_FUNCTION(int32_t, GetTeamCode, (char* buf, uint32_t size));
+/* Sets the team code (4); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetTeamCode, (const char* value));
 /* Terminal id (8). */
-TRELLIS_API int32_t TRELLIS_CALL GetTermID(char* buf, uint32_t size);
-/* Sets the terminal id (8); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetTermID(const char* value);
+TRELLIS_FUNCTION(int32_t, GetTermID, (char* buf, uint32_t size));
+/* Sets the terminal id (8); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetTermID, (const char* value));
 /* User group (2). */
-TRELLIS_API int32_t TRELLIS_CALL GetUserGroup(char* buf, uint32_t size);
-/* Sets the user group (2); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetUserGroup(const char* value);
+TRELLIS_FUNCTION(int32_t, GetUserGroup, (char* buf, uint32_t size));
+/* Sets the user group (2); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetUserGroup, (const char* value));
 /* Team position (2). */
-TRELLIS_API int32_t TRELLIS_CALL GetTeamPosition(char* buf, uint32_t size);
-/* Sets the team position (2); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetTeamPosition(const char* value);
+TRELLIS_FUNCTION(int32_t, GetTeamPosition, (char* buf, uint32_t size));
+/* Sets the team position (2); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetTeamPosition, (const char* value));
 /* Terminal team code (4). */
-TRELLIS_API int32_t TRELLIS_CALL GetTermTeamCode(char* buf, uint32_t size);
-/* Sets the terminal team code (4); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetTermTeamCode(const char* value);
+TRELLIS_FUNCTION(int32_t, GetTermTeamCode, (char* buf, uint32_t size));
+/* Sets the terminal team code (4); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetTermTeamCode, (const char* value));
 /* Operating team code (4). */
-TRELLIS_API int32_t TRELLIS_CALL GetOperTeamCode(char* buf, uint32_t size);
-/* Sets the operating team code (4); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetOperTeamCode(const char* value);
+TRELLIS_FUNCTION(int32_t, GetOperTeamCode, (char* buf, uint32_t size));
+/* Sets the operating team code (4); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetOperTeamCode, (const char* value));
 /* MOM team code (4). */
-TRELLIS_API int32_t TRELLIS_CALL GetMomTeamCode(char* buf, uint32_t size);
-/* Sets the MOM team code (4); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetMomTeamCode(const char* value);
+TRELLIS_FUNCTION(int32_t, GetMomTeamCode, (char* buf, uint32_t size));
+/* Sets the MOM team code (4); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetMomTeamCode, (const char* value));
 /* Host IP (32). */
-TRELLIS_API int32_t TRELLIS_CALL GetHostIP(char* buf, uint32_t size);
-/* Sets the host IP (32); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetHostIP(const char* value);
-/* Copies all 32 bytes of the host IP field unchanged into a 32-byte buffer; 1. */
-TRELLIS_API int32_t TRELLIS_CALL GetServerName(char* buf);
+TRELLIS_FUNCTION(int32_t, GetHostIP, (char* buf, uint32_t size));
+/* Sets the host IP (32); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetHostIP, (const char* value));
+/* Copies all 32 bytes of the host IP field unchanged into a 32-byte buffer; 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, GetServerName, (char* buf));
 
 /* User type digit as a number (the character minus '0'). */
-TRELLIS_API int32_t TRELLIS_CALL GetUserType(void);
-/* Stores the user type digit '0' + type; 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetUserType(int32_t type);
+TRELLIS_FUNCTION(int32_t, GetUserType, (void));
+/* Stores the user type digit '0' + type; 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetUserType, (int32_t type));
 /* Same as GetUserType. */
-TRELLIS_API int32_t TRELLIS_CALL GetClientGrade(void);
+TRELLIS_FUNCTION(int32_t, GetClientGrade, (void));
 /* User grade digit as a number. */
-TRELLIS_API int32_t TRELLIS_CALL GetUserGrade(void);
-/* Stores the user grade digit '0' + grade; 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetUserGrade(int32_t grade);
+TRELLIS_FUNCTION(int32_t, GetUserGrade, (void));
+/* Stores the user grade digit '0' + grade; 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetUserGrade, (int32_t grade));
 /* 1 if the bank type is 'Y'. */
-TRELLIS_API int32_t TRELLIS_CALL GetBankType(void);
-/* Stores 'Y' for non-zero, 'N' for 0; 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetBankType(int32_t yes);
+TRELLIS_FUNCTION(int32_t, GetBankType, (void));
+/* Stores 'Y' for non-zero, 'N' for 0; 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetBankType, (int32_t yes));
 /* 1 unless the automatic order character is '0'. */
-TRELLIS_API int32_t TRELLIS_CALL IsAutoJumun(void);
-/* Stores '1' for 1, '0' for any other value; 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetAutoJumun(int32_t on);
+TRELLIS_FUNCTION(int32_t, IsAutoJumun, (void));
+/* Stores '1' for 1, '0' for any other value; 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetAutoJumun, (int32_t on));
 /* 1 if the terminal is a PIN-pad terminal ('Y'). */
-TRELLIS_API int32_t TRELLIS_CALL IsPinPadTerm(void);
-/* Stores 'Y' for 1, 'N' for any other value. */
-TRELLIS_API void TRELLIS_CALL SetPinPadTerm(int32_t on);
+TRELLIS_FUNCTION(int32_t, IsPinPadTerm, (void));
+/* Stores 'Y' for 1, 'N' for any other value (nothing before intake). */
+TRELLIS_FUNCTION(void, SetPinPadTerm, (int32_t on));
 /* 1 if the customer has a mandate account. */
-TRELLIS_API int32_t TRELLIS_CALL IsMandateAccount(void);
+TRELLIS_FUNCTION(int32_t, IsMandateAccount, (void));
 /* 1 if the customer has a three-out account. */
-TRELLIS_API int32_t TRELLIS_CALL IsThreeOutAccount(void);
+TRELLIS_FUNCTION(int32_t, IsThreeOutAccount, (void));
 /* 1 if the customer is a corporation. */
-TRELLIS_API int32_t TRELLIS_CALL IsCorporation(void);
+TRELLIS_FUNCTION(int32_t, IsCorporation, (void));
 /* 1 if this PC is registered. */
-TRELLIS_API int32_t TRELLIS_CALL IsRegisteredPC(void);
+TRELLIS_FUNCTION(int32_t, IsRegisteredPC, (void));
 /* The raw overseas login status byte. */
-TRELLIS_API char TRELLIS_CALL GetUserOverseaLoginStatus(void);
-/* Stores the overseas login status byte unchanged. */
-TRELLIS_API void TRELLIS_CALL SetUserOverseaLoginStatus(char status);
+TRELLIS_FUNCTION(char, GetUserOverseaLoginStatus, (void));
+/* Stores the overseas login status byte unchanged (nothing before intake). */
+TRELLIS_FUNCTION(void, SetUserOverseaLoginStatus, (char status));
 /* Copies etc info block kind (1, 2, 4: 13 bytes; 3: 8 bytes) without a terminator. */
-TRELLIS_API void TRELLIS_CALL GetLoginEtcInfo(char* buf, int32_t kind);
+TRELLIS_FUNCTION(void, GetLoginEtcInfo, (char* buf, int32_t kind));
 /* Account-cloud mode: 1, 0, -1 ('_'), -2 (excluded, 'E'), -3 (unset). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountCloud(void);
-/* Stores '1' for 1, '_' for -1, 'E' for -2, '0' otherwise. */
-TRELLIS_API void TRELLIS_CALL SetAccountCloud(int32_t mode);
+TRELLIS_FUNCTION(int32_t, GetAccountCloud, (void));
+/* Stores '1' for 1, '_' for -1, 'E' for -2, '0' otherwise (nothing before intake). */
+TRELLIS_FUNCTION(void, SetAccountCloud, (int32_t mode));
 /* My-stock cloud mode: 1, 0, -1 ('_'), -2 (unset). */
-TRELLIS_API int32_t TRELLIS_CALL GetMyStockCloud(void);
-/* Stores '1' for 1, '_' for -1, '0' otherwise. */
-TRELLIS_API void TRELLIS_CALL SetMyStockCloud(int32_t mode);
+TRELLIS_FUNCTION(int32_t, GetMyStockCloud, (void));
+/* Stores '1' for 1, '_' for -1, '0' otherwise (nothing before intake). */
+TRELLIS_FUNCTION(void, SetMyStockCloud, (int32_t mode));
 
-/* Process-wide flags: getters return the stored integer, setters store it. */
+/* Process-wide flags: getters return the stored integer, setters store it;
+ * they work before a login intake too. */
 /* HTS mode. */
-TRELLIS_API int32_t TRELLIS_CALL IsHTS(void);
+TRELLIS_FUNCTION(int32_t, IsHTS, (void));
 /* Sets the HTS mode. */
-TRELLIS_API void TRELLIS_CALL SetHTS(int32_t v);
+TRELLIS_FUNCTION(void, SetHTS, (int32_t v));
 /* SMART flag. */
-TRELLIS_API int32_t TRELLIS_CALL IsSMART(void);
+TRELLIS_FUNCTION(int32_t, IsSMART, (void));
 /* Sets the SMART flag. */
-TRELLIS_API void TRELLIS_CALL SetSMART(int32_t v);
+TRELLIS_FUNCTION(void, SetSMART, (int32_t v));
 /* System type (1 until set). */
-TRELLIS_API int32_t TRELLIS_CALL GetSystemType(void);
+TRELLIS_FUNCTION(int32_t, GetSystemType, (void));
 /* Sets the system type. */
-TRELLIS_API void TRELLIS_CALL SetSystemType(int32_t v);
+TRELLIS_FUNCTION(void, SetSystemType, (int32_t v));
 /* Modal state. */
-TRELLIS_API int32_t TRELLIS_CALL IsInModalState(void);
+TRELLIS_FUNCTION(int32_t, IsInModalState, (void));
 /* Sets the modal state. */
-TRELLIS_API void TRELLIS_CALL SetModalState(int32_t v);
+TRELLIS_FUNCTION(void, SetModalState, (int32_t v));
 /* PBPR state (0 after every intake). */
-TRELLIS_API int32_t TRELLIS_CALL GetPbprState(void);
+TRELLIS_FUNCTION(int32_t, GetPbprState, (void));
 /* Sets the PBPR state. */
-TRELLIS_API void TRELLIS_CALL SetPbprState(int32_t v);
+TRELLIS_FUNCTION(void, SetPbprState, (int32_t v));
 /* Staff flag, from the full login record. */
-TRELLIS_API int32_t TRELLIS_CALL IsStaffUser(void);
+TRELLIS_FUNCTION(int32_t, IsStaffUser, (void));
 /* Smit order agreement flag. */
-TRELLIS_API int32_t TRELLIS_CALL IsAgreementSmitOrder(void);
+TRELLIS_FUNCTION(int32_t, IsAgreementSmitOrder, (void));
 /* Sets the smit order agreement flag. */
-TRELLIS_API void TRELLIS_CALL SetAgreementSmitOrder(int32_t v);
+TRELLIS_FUNCTION(void, SetAgreementSmitOrder, (int32_t v));
 /* CTI flag. */
-TRELLIS_API int32_t TRELLIS_CALL IsCtiSystem(void);
+TRELLIS_FUNCTION(int32_t, IsCtiSystem, (void));
 /* Sets the CTI flag. */
-TRELLIS_API void TRELLIS_CALL SetCtiSystemFlag(int32_t v);
+TRELLIS_FUNCTION(void, SetCtiSystemFlag, (int32_t v));
 /* Moto flag. */
-TRELLIS_API int32_t TRELLIS_CALL GetIsMoto(void);
+TRELLIS_FUNCTION(int32_t, GetIsMoto, (void));
 /* Sets the moto flag. */
-TRELLIS_API void TRELLIS_CALL SetIsMoto(int32_t v);
+TRELLIS_FUNCTION(void, SetIsMoto, (int32_t v));
 /* Like-search flag. */
-TRELLIS_API int32_t TRELLIS_CALL GetIsLikeSearch(void);
+TRELLIS_FUNCTION(int32_t, GetIsLikeSearch, (void));
 /* Sets the like-search flag and records it in the user's EnvSet.ini. */
-TRELLIS_API void TRELLIS_CALL SetIsLikeSearch(int32_t v);
+TRELLIS_FUNCTION(void, SetIsLikeSearch, (int32_t v));
 
-/* Sets the client's run path (at most 259 bytes); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetRunPath(const char* path);
+/* Paths and texts of the process, kept before and after a login intake. */
+/* Sets the client's run path (at most 259 bytes); 1 (0 for a null path). */
+TRELLIS_FUNCTION(int32_t, SetRunPath, (const char* path));
 /* Copies the run path, at most size - 1 bytes and a NUL; returns its length. */
-TRELLIS_API int32_t TRELLIS_CALL GetRunPath(char* buf, uint32_t size);
-/* Sets the common path (at most 259 bytes); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetCommonPath(const char* path);
+TRELLIS_FUNCTION(int32_t, GetRunPath, (char* buf, uint32_t size));
+/* Sets the common path (at most 259 bytes); 1 (0 for a null path). */
+TRELLIS_FUNCTION(int32_t, SetCommonPath, (const char* path));
 /* Copies the common path, at most size - 1 bytes and a NUL; returns its length. */
-TRELLIS_API int32_t TRELLIS_CALL GetCommonPath(char* buf, uint32_t size);
-/* Keeps the overseas quote inquiry text (at most 32 bytes); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetOverseaSiseInq(const char* text);
+TRELLIS_FUNCTION(int32_t, GetCommonPath, (char* buf, uint32_t size));
+/* Keeps the overseas quote inquiry text (at most 32 bytes); 1 (0 for a null text). */
+TRELLIS_FUNCTION(int32_t, SetOverseaSiseInq, (const char* text));
 /* Copies the overseas quote inquiry text, at most size - 1 bytes and a NUL. */
-TRELLIS_API int32_t TRELLIS_CALL GetOverseaSiseInq(char* buf, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetOverseaSiseInq, (char* buf, uint32_t size));
 
 /* ==== Credentials ========================================================== */
 /* (section: credentials) */
 
-/* Credentials are held scrambled in memory; getters hand out the plain text. */
+/* Credentials are held scrambled in memory; getters hand out the plain text.
+ * They are fields of the login record: before a login intake the setters
+ * store nothing and return 0. */
 /* User password (16). */
-TRELLIS_API int32_t TRELLIS_CALL GetUserPassword(char* buf, uint32_t size);
-/* Sets the user password while it is empty: 1, else -1. */
-TRELLIS_API int32_t TRELLIS_CALL SetUserPassword(const char* value);
+TRELLIS_FUNCTION(int32_t, GetUserPassword, (char* buf, uint32_t size));
+/* Sets the user password while it is empty: 1, else -1; 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetUserPassword, (const char* value));
 /* Order password (8). */
-TRELLIS_API int32_t TRELLIS_CALL GetOrderPassword(char* buf, uint32_t size);
-/* Sets the order password while it is empty: 1, else -1. */
-TRELLIS_API int32_t TRELLIS_CALL SetOrderPassword(const char* value);
+TRELLIS_FUNCTION(int32_t, GetOrderPassword, (char* buf, uint32_t size));
+/* Sets the order password while it is empty: 1, else -1; 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetOrderPassword, (const char* value));
 /* Resident registration number (13); 0 and nothing copied while only-for-inquiry is 1. */
-TRELLIS_API int32_t TRELLIS_CALL GetJuminNum(char* buf, uint32_t size);
-/* Sets the resident registration number (13); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetJuminNum(const char* value);
+TRELLIS_FUNCTION(int32_t, GetJuminNum, (char* buf, uint32_t size));
+/* Sets the resident registration number (13); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetJuminNum, (const char* value));
 /* Resident registration number (13), whatever the only-for-inquiry flag. */
-TRELLIS_API int32_t TRELLIS_CALL GetJuminNumForInquiry(char* buf, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetJuminNumForInquiry, (char* buf, uint32_t size));
 /* User id name (20). */
-TRELLIS_API int32_t TRELLIS_CALL GetUserIDName(char* buf, uint32_t size);
-/* Sets the user id name (20); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetUserIDName(const char* value);
+TRELLIS_FUNCTION(int32_t, GetUserIDName, (char* buf, uint32_t size));
+/* Sets the user id name (20); 1, or 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetUserIDName, (const char* value));
 /* Certificate password (32). */
-TRELLIS_API int32_t TRELLIS_CALL GetCertPassword(char* buf, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetCertPassword, (char* buf, uint32_t size));
 /* Copies all 256 bytes of the certificate distinguished name, no trim. */
-TRELLIS_API void TRELLIS_CALL GetCertDnInfo(char* buf);
+TRELLIS_FUNCTION(void, GetCertDnInfo, (char* buf));
 /* Hashed user password (44), kept as received. */
-TRELLIS_API int32_t TRELLIS_CALL GetHashUserPassword(char* buf, uint32_t size);
-/* Sets the hashed user password while it is empty: 1, else -1. */
-TRELLIS_API int32_t TRELLIS_CALL SetUserHashPassword(const char* value);
+TRELLIS_FUNCTION(int32_t, GetHashUserPassword, (char* buf, uint32_t size));
+/* Sets the hashed user password while it is empty: 1, else -1; 0 before intake. */
+TRELLIS_FUNCTION(int32_t, SetUserHashPassword, (const char* value));
 /* Hashed order password (44); clears the buffer first. */
-TRELLIS_API int32_t TRELLIS_CALL GetHashOrderPassword(char* buf, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetHashOrderPassword, (char* buf, uint32_t size));
 /* Order password length (its digit minus '0'). */
-TRELLIS_API int32_t TRELLIS_CALL GetOrderPasswordLen(void);
+TRELLIS_FUNCTION(int32_t, GetOrderPasswordLen, (void));
 /* While 1, GetJuminNum hands out nothing. */
-TRELLIS_API void TRELLIS_CALL SetOnlyForInquiry(int32_t v);
+TRELLIS_FUNCTION(void, SetOnlyForInquiry, (int32_t v));
 
 /* ==== Host clock =========================================================== */
 /* (section: clock) */
 
 /* Host date YYYYMMDD of login (the PC date under USE_PC_TIME or before login). */
-TRELLIS_API int32_t TRELLIS_CALL GetHostDate(char* buf, uint32_t size);
-/* Sets the host date (8); 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetHostDate(const char* text);
+TRELLIS_FUNCTION(int32_t, GetHostDate, (char* buf, uint32_t size));
+/* Sets the host date (8); 1, or 0 before intake (nothing stored). */
+TRELLIS_FUNCTION(int32_t, SetHostDate, (const char* text));
 /* Host time hhmmss of login (the PC time before login). */
-TRELLIS_API int32_t TRELLIS_CALL GetHostTime(char* buf, uint32_t size);
-/* Sets the host time (6) and restarts the host clock from it; 1. */
-TRELLIS_API int32_t TRELLIS_CALL SetHostTime(const char* text);
+TRELLIS_FUNCTION(int32_t, GetHostTime, (char* buf, uint32_t size));
+/* Sets the host time (6) and restarts the host clock from it; 1, or 0 before
+ * intake (nothing stored, the clock unchanged). */
+TRELLIS_FUNCTION(int32_t, SetHostTime, (const char* text));
 /* Copies the 8-byte last login date, at most size bytes, no terminator. */
-TRELLIS_API void TRELLIS_CALL GetLastLoginDate(char* buf, uint32_t size);
+TRELLIS_FUNCTION(void, GetLastLoginDate, (char* buf, uint32_t size));
 /* Copies the 6-byte last login time, at most size bytes, no terminator. */
-TRELLIS_API void TRELLIS_CALL GetLastLoginTime(char* buf, uint32_t size);
-/* Sets the last login date (8); the second argument is ignored. */
-TRELLIS_API void TRELLIS_CALL SetLastLoginDate(const char* text, uint32_t unused);
-/* Sets the last login time (6); the second argument is ignored. */
-TRELLIS_API void TRELLIS_CALL SetLastLoginTime(const char* text, uint32_t unused);
+TRELLIS_FUNCTION(void, GetLastLoginTime, (char* buf, uint32_t size));
+/* Sets the last login date (8), nothing before intake; the second argument is ignored. */
+TRELLIS_FUNCTION(void, SetLastLoginDate, (const char* text, uint32_t unused));
+/* Sets the last login time (6), nothing before intake; the second argument is ignored. */
+TRELLIS_FUNCTION(void, SetLastLoginTime, (const char* text, uint32_t unused));
 
 /* ==== Link data ============================================================ */
 /* (section: linkdata) */
@@ -302,22 +353,22 @@ TRELLIS_API void TRELLIS_CALL SetLastLoginTime(const char* text, uint32_t unused
 /* Stores an item; a key beginning with '&' is a special key. Generic key:
  * the item's index, 0 after removal by an empty value, -1 when nothing was
  * done. Special key: 0 when taken, -1 when refused. */
-TRELLIS_API int32_t TRELLIS_CALL SetLinkDataItem(TrellisLinkDataItem* item);
+TRELLIS_FUNCTION(int32_t, SetLinkDataItem, (TrellisLinkDataItem * item));
 /* Looks up item->key and fills item->stamp and item->value; mode 2 takes the
  * item. Generic key: its index or -1; special key: 1 when served, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL GetLinkDataItem(TrellisLinkDataItem* item);
+TRELLIS_FUNCTION(int32_t, GetLinkDataItem, (TrellisLinkDataItem * item));
 /* buf holds a key prefix filter (empty: all) and receives one line
  * "tag\rmode\rkey\rvalue\r\n" per listed item, cut to size - 1 bytes and a
  * NUL; returns the full listing's length. */
-TRELLIS_API int32_t TRELLIS_CALL GetLinkDataList(char* buf, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetLinkDataList, (char* buf, uint32_t size));
 /* Finds item->key; removes it when bit 0 of item->mode is set. Its index or
  * -1; 1 for a special key. */
-TRELLIS_API int32_t TRELLIS_CALL ReleaseLinkDataItem(TrellisLinkDataItem* item);
+TRELLIS_FUNCTION(int32_t, ReleaseLinkDataItem, (TrellisLinkDataItem * item));
 /* Zeroes the customer slot named by a special key ("&CTI_ACCOUNT" ...);
  * 1 for any special key, 0 for a generic one. */
-TRELLIS_API int32_t TRELLIS_CALL ReleaseLinkDataItem2(TrellisLinkDataItem* item);
+TRELLIS_FUNCTION(int32_t, ReleaseLinkDataItem2, (TrellisLinkDataItem * item));
 /* Removes all accounts and all generic link data items; the customer slots stay. */
-TRELLIS_API void TRELLIS_CALL ClearCtiLinkData(void);
+TRELLIS_FUNCTION(void, ClearCtiLinkData, (void));
 
 /* ==== Accounts ============================================================= */
 /* (section: accounts) */
@@ -346,129 +397,129 @@ typedef struct TrellisAccountList TrellisAccountList;
  * Copy-out queries return the text length, or -1 when no account matches. */
 
 /* Number of accounts: the history list in HTS mode, else the account list. */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountCount(void);
+TRELLIS_FUNCTION(int32_t, GetAccountCount, (void));
 /* Number of accounts in the account list, whatever the mode. */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountCountTotal(void);
+TRELLIS_FUNCTION(int32_t, GetAccountCountTotal, (void));
 /* Account number at index (history list in HTS mode); -1 when out of range. */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountByIndex(int32_t index, char* out, int32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccountByIndex, (int32_t index, char* out, int32_t size));
 /* Account number at index of the account list; -1 when out of range. */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountByIndexTotal(int32_t index, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccountByIndexTotal, (int32_t index, char* out, uint32_t size));
 /* Holder's name of the account (field width 21). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountName(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccountName, (const char* account, char* out, uint32_t size));
 /* Password of the account as supplied (field width 45). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountPassword(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccountPassword, (const char* account, char* out, uint32_t size));
 /* Product code of the account (field width 4). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccProductCode(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccProductCode, (const char* account, char* out, uint32_t size));
 /* Product name, with a 6-byte prefix for MARK132 accounts (width 51, or 57). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccProductName(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccProductName, (const char* account, char* out, uint32_t size));
 /* Branch code of the account (field width 5). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccBranchCode(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccBranchCode, (const char* account, char* out, uint32_t size));
 /* Branch name of the account (field width 51). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccBranchName(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccBranchName, (const char* account, char* out, uint32_t size));
 /* Nickname of the account (field width 41). */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountNickName(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccountNickName, (const char* account, char* out, uint32_t size));
 /* Orb account number carried with the account (field width 12). */
-TRELLIS_API int32_t TRELLIS_CALL GetOrbAccount(const char* account, char* out, uint32_t size);
+TRELLIS_FUNCTION(int32_t, GetOrbAccount, (const char* account, char* out, uint32_t size));
 /* Trade kind character of the account; 0 when none or no account matches. */
-TRELLIS_API char TRELLIS_CALL GetAccTotalTradeType(const char* account);
+TRELLIS_FUNCTION(char, GetAccTotalTradeType, (const char* account));
 /* 1 when the account is a trust account, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL IsTrustAccount(const char* account);
+TRELLIS_FUNCTION(int32_t, IsTrustAccount, (const char* account));
 /* 1 when the account is in use, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL GetUseAccount(const char* account);
+TRELLIS_FUNCTION(int32_t, GetUseAccount, (const char* account));
 /* Sets the use mark of every record of the account. */
-TRELLIS_API void TRELLIS_CALL SetUseAccount(const char* account, int32_t use);
+TRELLIS_FUNCTION(void, SetUseAccount, (const char* account, int32_t use));
 /* Stores a nickname; returns the text's length, or -1 when no account matches. */
-TRELLIS_API int32_t TRELLIS_CALL SetAccountNickName(const char* account, const char* text,
-                                                    uint32_t size);
+TRELLIS_FUNCTION(int32_t, SetAccountNickName,
+                 (const char* account, const char* text, uint32_t size));
 /* Moves the account to index of the account list; 0, or -1 when refused. */
-TRELLIS_API int32_t TRELLIS_CALL MoveAccountToIndex(const char* account, int32_t index);
+TRELLIS_FUNCTION(int32_t, MoveAccountToIndex, (const char* account, int32_t index));
 /* 1 when a history-list record of the account has a flag of mask, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL IsSupportedAgreementAccount(const char* account, uint32_t mask);
+TRELLIS_FUNCTION(int32_t, IsSupportedAgreementAccount, (const char* account, uint32_t mask));
 /* 1 when the account is marked as a cell-phone account, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL IsCellPhoneAccount(const char* account);
+TRELLIS_FUNCTION(int32_t, IsCellPhoneAccount, (const char* account));
 /* 1 when any account is a cell-phone account, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL HasCellPhoneAccount(void);
+TRELLIS_FUNCTION(int32_t, HasCellPhoneAccount, (void));
 /* 1 when the login marked the customer as holding an Orb account, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL HasOrbAccount(void);
+TRELLIS_FUNCTION(int32_t, HasOrbAccount, (void));
 /* Account block (31 bytes an entry: 11 number, 20 name; blank-filled, last
  * byte NUL) of the non-trust accounts; returns the number of entries. */
-TRELLIS_API int32_t TRELLIS_CALL GetAccounts(char* out, int32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccounts, (char* out, int32_t size));
 /* Account block of the history list, trust accounts included. */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountsWithTrust(char* out, int32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccountsWithTrust, (char* out, int32_t size));
 /* Account block of the whole account list. */
-TRELLIS_API int32_t TRELLIS_CALL GetAccountsAll(char* out, int32_t size);
+TRELLIS_FUNCTION(int32_t, GetAccountsAll, (char* out, int32_t size));
 
 /* Brings the account to the front, registering it when new; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddAccount(const char* account, const char* password);
+TRELLIS_FUNCTION(int32_t, AddAccount, (const char* account, const char* password));
 /* Registers a staff-entered account in front, replacing a duplicate; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddAccountEmpl(const char* account, const char* name,
-                                                const char* productCode, const char* productName,
-                                                const char* branchCode, const char* branchName);
+TRELLIS_FUNCTION(int32_t, AddAccountEmpl,
+                 (const char* account, const char* name, const char* productCode,
+                  const char* productName, const char* branchCode, const char* branchName));
 /* Brings the account to the front or registers it with a name; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddAccountWithName(const char* account, const char* password,
-                                                    const char* name);
+TRELLIS_FUNCTION(int32_t, AddAccountWithName,
+                 (const char* account, const char* password, const char* name));
 /* As AddAccountWithName, with product, branch and trade kind; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddAccountEx(const char* account, const char* password,
-                                              const char* name, const char* productCode,
-                                              const char* branchCode, int32_t kind);
+TRELLIS_FUNCTION(int32_t, AddAccountEx,
+                 (const char* account, const char* password, const char* name,
+                  const char* productCode, const char* branchCode, int32_t kind));
 /* Marks the account as trust, registering it at the end when new; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount(const char* account, const char* password,
-                                                 const char* name);
+TRELLIS_FUNCTION(int32_t, AddTrustAccount,
+                 (const char* account, const char* password, const char* name));
 /* Same as AddTrustAccount; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount2(const char* account, const char* password,
-                                                  const char* name);
+TRELLIS_FUNCTION(int32_t, AddTrustAccount2,
+                 (const char* account, const char* password, const char* name));
 /* As AddTrustAccount, with product, branch/Orb account and trade kind; 1. */
-TRELLIS_API int32_t TRELLIS_CALL AddTrustAccount3(const char* account, const char* password,
-                                                  const char* name, const char* productCode,
-                                                  const char* branchAccount, int32_t kind);
+TRELLIS_FUNCTION(int32_t, AddTrustAccount3,
+                 (const char* account, const char* password, const char* name,
+                  const char* productCode, const char* branchAccount, int32_t kind));
 /* Deletes the account; 1, or 0 when no account matches. */
-TRELLIS_API int32_t TRELLIS_CALL DeleteAccount(const char* account);
+TRELLIS_FUNCTION(int32_t, DeleteAccount, (const char* account));
 /* Deletes every account; 1. */
-TRELLIS_API int32_t TRELLIS_CALL RemoveAllAccount(void);
+TRELLIS_FUNCTION(int32_t, RemoveAllAccount, (void));
 /* Takes the account off the session's internal-account list. */
-TRELLIS_API void TRELLIS_CALL AddIntAccount(const char* account);
+TRELLIS_FUNCTION(void, AddIntAccount, (const char* account));
 /* Copies the internal accounts (11 bytes each, no separator; out holds at
  * least 55 bytes); returns their number. */
-TRELLIS_API int32_t TRELLIS_CALL GetIntAccountInfo(char* out);
+TRELLIS_FUNCTION(int32_t, GetIntAccountInfo, (char* out));
 
 /* Sets the path of the account list file (at most 259 bytes kept). */
-TRELLIS_API void TRELLIS_CALL SetAccountListInfoPath(const char* path);
+TRELLIS_FUNCTION(void, SetAccountListInfoPath, (const char* path));
 /* Marks the lists as saved by the login and fills the fixed and history lists. */
-TRELLIS_API void TRELLIS_CALL SaveUserAccounts(void);
+TRELLIS_FUNCTION(void, SaveUserAccounts, (void));
 /* Orders and marks the accounts from the account list file, rebuilds the lists. */
-TRELLIS_API void TRELLIS_CALL ListingUserAccounts(void);
+TRELLIS_FUNCTION(void, ListingUserAccounts, (void));
 /* Sorts a list by history place, stable. */
-TRELLIS_API void TRELLIS_CALL SortAccountHistoryOrder(TrellisAccountList* list);
+TRELLIS_FUNCTION(void, SortAccountHistoryOrder, (TrellisAccountList * list));
 /* Writes the history list as the use history into the user settings file. */
-TRELLIS_API void TRELLIS_CALL SaveCurrentAccountsList(void);
+TRELLIS_FUNCTION(void, SaveCurrentAccountsList, (void));
 /* Account block of the fixed list (HTS mode only; -1 otherwise). */
-TRELLIS_API int32_t TRELLIS_CALL GetFixedAccountList(char* out, int32_t size);
+TRELLIS_FUNCTION(int32_t, GetFixedAccountList, (char* out, int32_t size));
 
 /* ==== Security services ==================================================== */
 /* (section: security) */
 
 /* Encrypts up to 16 bytes of text into a 32-character hex token; writes exactly 32 bytes, no terminator; 32 or -1. */
-TRELLIS_API int32_t TRELLIS_CALL Encrypt_KisaSeed(const char* plain, char* out);
+TRELLIS_FUNCTION(int32_t, Encrypt_KisaSeed, (const char* plain, char* out));
 /* Decrypts a token of up to 32 hex digits into 16 bytes (trailing spaces cut); 16, -1 (empty) or 0 (too long). */
-TRELLIS_API int32_t TRELLIS_CALL Decrypt_KisaSeed(const char* token, char* out);
+TRELLIS_FUNCTION(int32_t, Decrypt_KisaSeed, (const char* token, char* out));
 /* 1 when the session's server-environment field begins with "PROD", else 0. */
-TRELLIS_API int32_t TRELLIS_CALL IsProdServer(void);
+TRELLIS_FUNCTION(int32_t, IsProdServer, (void));
 /* Overwrites a regular file three times (flushed each pass) and deletes it; 1 on success, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL SecureErase(const char* path);
+TRELLIS_FUNCTION(int32_t, SecureErase, (const char* path));
 /* 1 when a known remote-control program (TeamViewer, WinVNC, RVAgent) is running, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL CheckRemoteControlProcess(void);
+TRELLIS_FUNCTION(int32_t, CheckRemoteControlProcess, (void));
 /* Hands the document text to the protection program "ZeradODE.exe" of the run path, waiting at most 30 s; always 0. */
-TRELLIS_API int32_t TRELLIS_CALL EncryptDRM(const char* document);
+TRELLIS_FUNCTION(int32_t, EncryptDRM, (const char* document));
 /* The order-password lock count of the session; logs the read. */
-TRELLIS_API int32_t TRELLIS_CALL GetOrderPwdLockCount(void);
+TRELLIS_FUNCTION(int32_t, GetOrderPwdLockCount, (void));
 /* Stores the order-password lock count (two characters, "%2d"); logs the change. */
-TRELLIS_API void TRELLIS_CALL SetOrderPwdLockCount(int32_t count);
+TRELLIS_FUNCTION(void, SetOrderPwdLockCount, (int32_t count));
 /* The maximum order-password lock count: 5. */
-TRELLIS_API int32_t TRELLIS_CALL GetMaxLockCount(void);
+TRELLIS_FUNCTION(int32_t, GetMaxLockCount, (void));
 /* Appends a line with the first min(length, 1023) bytes of message to "\Errors\LockLog.dat" under the run path. */
-TRELLIS_API void TRELLIS_CALL SaveLogFile(const char* message, uint32_t length);
+TRELLIS_FUNCTION(void, SaveLogFile, (const char* message, uint32_t length));
 /* 1 when the keyword's "CHECK_KEYWORD" entry of "\system\appdata.ini" is "all" or lists the host IP, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL IsIniCheck(const char* keyword);
+TRELLIS_FUNCTION(int32_t, IsIniCheck, (const char* keyword));
 
 /* ==== Screen bookkeeping =================================================== */
 /* (section: bookkeeping) */
@@ -477,35 +528,39 @@ TRELLIS_API int32_t TRELLIS_CALL IsIniCheck(const char* keyword);
  * screen number; each record keeps the open count and the seconds open. */
 
 /* A screen was opened (exactly 8 characters; anything else is ignored). */
-TRELLIS_API void TRELLIS_CALL AddOpenFormScreenList(const char* screen);
+TRELLIS_FUNCTION(void, AddOpenFormScreenList, (const char* screen));
 /* A screen was closed: adds the whole seconds since its open, plus 1. */
-TRELLIS_API void TRELLIS_CALL SetCloseOpenForm(const char* screen);
+TRELLIS_FUNCTION(void, SetCloseOpenForm, (const char* screen));
 /* The number of records in the open form list. */
-TRELLIS_API int32_t TRELLIS_CALL GetOpenFormListCount(void);
+TRELLIS_FUNCTION(int32_t, GetOpenFormListCount, (void));
 /* Copies record `index`: 8-byte screen number (no terminator), open count, open seconds. */
-TRELLIS_API void TRELLIS_CALL GetOpenFormInfoByIndex(int32_t index, char* screen, int32_t* count,
-                                                     int32_t* seconds);
+TRELLIS_FUNCTION(void, GetOpenFormInfoByIndex,
+                 (int32_t index, char* screen, int32_t* count, int32_t* seconds));
 /* Packs 11-byte entries (screen number + 3-digit open count, 999 at most), no terminator. */
-TRELLIS_API void TRELLIS_CALL GetOpenFormScreenList(char* buffer, int32_t size);
+TRELLIS_FUNCTION(void, GetOpenFormScreenList, (char* buffer, int32_t size));
 /* Empties the open form list. */
-TRELLIS_API void TRELLIS_CALL ClearOpenFormList(void);
+TRELLIS_FUNCTION(void, ClearOpenFormList, (void));
 
 /* TR call counter: requests per TR code (first 5 bytes) and screen (first 8). */
 
 /* Counts one request; returns the pair's count after it. */
-TRELLIS_API uint32_t TRELLIS_CALL IncTrCallCount(const char* trCode, const char* screen);
+TRELLIS_FUNCTION(uint32_t, IncTrCallCount, (const char* trCode, const char* screen));
 /* Copies up to `size` bytes of the sorted report, lines "%-5s %-8s %8u\n", no
  * terminator; returns the whole report's length. The first argument is unused. */
-TRELLIS_API int32_t TRELLIS_CALL GetTrCallCount(int32_t unused, char* buffer, int32_t size);
+TRELLIS_FUNCTION(int32_t, GetTrCallCount, (int32_t unused, char* buffer, int32_t size));
 
 /* Overseas service online check: the online markets as three-letter codes. */
 
 /* Upper-cases `list` in place and keeps its first 299 characters; the number kept. */
-TRELLIS_API int32_t TRELLIS_CALL SetYRDOnline(char* list);
+TRELLIS_FUNCTION(int32_t, SetYRDOnline, (char* list));
 /* Copies min(count, length) characters of the list and a terminator; the number
  * copied (0 for a negative count). The buffer must hold count + 1 bytes. */
-TRELLIS_API int32_t TRELLIS_CALL GetYRDOnline(char* buffer, int32_t count);
+TRELLIS_FUNCTION(int32_t, GetYRDOnline, (char* buffer, int32_t count));
 /* 1 when the market of the overseas item code is online, else 0. */
-TRELLIS_API int32_t TRELLIS_CALL CheckYRDOnline(const char* itemCode);
+TRELLIS_FUNCTION(int32_t, CheckYRDOnline, (const char* itemCode));
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif /* TRELLIS_TRELLIS_H */

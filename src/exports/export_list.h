@@ -23,6 +23,11 @@
 // The entries stand in the order of the header's sections. One entry per
 // line: the build reads the names with a regular expression. No include
 // guard: each includer defines TRELLIS_EXPORT_FN first.
+//
+// An entry's place is its export's ordinal in trellis.def (1 for the first).
+// Released entries never move: a new export goes at the end of the list and
+// of the header, taking the next number; tests/fixtures/released_exports.txt
+// holds the released order.
 
 // ---- Login intake
 TRELLIS_EXPORT_FN(intake, Int, SetSharedMemData, 0, (Record))

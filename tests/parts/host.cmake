@@ -1,13 +1,7 @@
-# Tests of the host program and of the library's outside boundary: the public
-# header as C99, the export list, end-to-end scripts run by trellis-host, the
-# demo, and a C consumer built against the installed package.
-
-# The public header must compile as strict C99; this is part of the build.
-add_library(trellis_c99_header_check OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_c99_header.c)
-target_include_directories(trellis_c99_header_check PRIVATE ${PROJECT_SOURCE_DIR}/include)
-set_target_properties(trellis_c99_header_check PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-target_compile_options(trellis_c99_header_check PRIVATE -Werror)
-target_link_libraries(trellis_c99_header_check PRIVATE trellis_options)
+# Tests of the host program and of the library's outside boundary: the export
+# list, end-to-end scripts run by trellis-host, the demo, and a C consumer
+# built against the installed package. (The public header's compile checks
+# are in header.cmake.)
 
 # The host's own pieces (login description, scripts, signature table).
 foreach(t host_tools_test bad_input_test)
@@ -77,13 +71,39 @@ endif()
 set_tests_properties(host_package_consumer PROPERTIES TIMEOUT 300)
 
 # The DLL as Windows' loader sees it: the export table is exactly the list,
-# undecorated; only system DLLs are imported; a version resource names it.
-# Read with the MinGW binutils on the build machine, not under the emulator.
+# undecorated, at fixed ordinals; only system DLLs are imported; the hardening
+# flags and the oldest Windows are set; a version resource names it with its
+# build number and commit. Checked on the build's DLL and on the stripped one
+# of the release folder. Read with the MinGW binutils on the build machine,
+# not under the emulator.
 if(WIN32)
   add_test(NAME host_dll_boundary
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/dll_boundary_windows.sh
       ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} $<TARGET_FILE:trellis>
-      ${TRELLIS_EXPORT_NAMES_FILE} ${PROJECT_VERSION})
+      ${TRELLIS_EXPORT_NAMES_FILE} ${TRELLIS_VERSION_FILE} ${PROJECT_SOURCE_DIR}/LICENSE)
+  add_test(NAME host_dll_boundary_release
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/dll_boundary_windows.sh --stripped
+      ${CMAKE_OBJDUMP} ${CMAKE_OBJCOPY} ${TRELLIS_RELEASE_STAGE}/bin/trellis.dll
+      ${TRELLIS_EXPORT_NAMES_FILE} ${TRELLIS_VERSION_FILE} ${PROJECT_SOURCE_DIR}/LICENSE)
+endif()
+
+# A program built with Microsoft's ABI (clang-cl, lld-link /SAFESEH, no C
+# runtime, /Gd and /Gz) links against the release folder's trellis.lib and
+# calls the stripped DLL, directly and through the header's pointer types.
+if(WIN32)
+  find_program(TRELLIS_CLANG NAMES clang clang-14)
+  find_program(TRELLIS_LLD_LINK NAMES lld-link lld-link-14)
+  find_program(TRELLIS_READOBJ NAMES llvm-readobj llvm-readobj-14)
+  if(TRELLIS_CLANG AND TRELLIS_LLD_LINK AND TRELLIS_READOBJ)
+    add_test(NAME host_msvc_consumer
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/msvc_consumer_windows.sh
+        ${TRELLIS_RELEASE_STAGE} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/e2e/msvc_consumer
+        ${CMAKE_CROSSCOMPILING_EMULATOR} ${TRELLIS_CLANG} ${TRELLIS_LLD_LINK} ${TRELLIS_DLLTOOL}
+        ${TRELLIS_READOBJ})
+    set_tests_properties(host_msvc_consumer PROPERTIES TIMEOUT 300)
+  else()
+    message(WARNING "clang, lld-link or llvm-readobj not found: no MSVC-ABI consumer test")
+  endif()
 endif()
 
 # The command line: a malformed script is refused with its file and line
