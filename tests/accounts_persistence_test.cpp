@@ -191,6 +191,10 @@ TEST_F(AccountPersistence, UnusedAccountsLeaveTheLists) {
         {"[UNUSED_ACCOUNT_LIST]\r\n00=" + kL + "\r\n", {kK, kL, kM}},
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=2\r\n00=" + kM + "\r\n01=" + kK + "\r\n", {kL}},
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=3333\r\n", {kK, kL, kM}},
+        // A value padded with blanks (kept by its quotes) names its account.
+        {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=\"" + kL + " \"\r\n", {kK, kM}},
+        {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=2\r\n00='" + kM + "   '\r\n01=\"" + kK + "\t\"\r\n",
+         {kK, kL}},
         // A COUNT past the list reads every numbered key there is, gaps and
         // all, and no key past COUNT.
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=99999\r\n00=" + kM + "\r\n07=" + kK + "\r\n", {kL}},

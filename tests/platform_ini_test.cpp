@@ -156,6 +156,7 @@ TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
         {"Other", "k", "in Other"},  // "[Open" without ']' is no header
         {"Open", "k", "<def>"},
         {"B]z", "k", "bz"},  // a header ends at the last ']'
+        {"b]Z", "K", "bz"},  // z and Z fold like every letter
         {"B", "k", "<def>"},
         {"", "k", "empty name"},  // "" is the "[]" section ...
         {"", "orphan", "<def>"},  // ... not the lines before the first
