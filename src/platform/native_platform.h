@@ -59,6 +59,15 @@ public:
     bool appendToFile(const char* path, const std::string& bytes) override;
     bool readFile(const char* path, std::string& bytes) override;
 
+#if !defined(_WIN32)
+    // Flushes what was written to the open file fd to the storage device
+    // (fsync); false, with the reason recorded, when it fails. The INI
+    // replace protocol flushes the new content of a file through it before
+    // the new file takes the old one's place, so that a test platform can
+    // make that flush fail.
+    virtual bool flushToDevice(int fd);
+#endif
+
 protected:
     // The new content goes to "<file>.<pid>.<8 hex digits>.tmp" beside the
     // file. On Linux the digits are random and the writer holds its
