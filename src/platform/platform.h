@@ -127,6 +127,7 @@ public:
     virtual bool setEnv(const char* name, const char* value) = 0;
 
     // ---- module path: GetModuleFileName(NULL), the host program's own file
+    // Empty when it cannot be had.
     virtual std::string modulePath() = 0;
 
     // ---- debug output: OutputDebugString; the bytes are sent as given
@@ -138,7 +139,8 @@ public:
     virtual void freeLibrary(void* library) = 0;
 
     // ---- processes: toolhelp snapshot, CreateProcess, WaitForSingleObject
-    // The executable file names (no folder) of the running processes.
+    // The executable file names (no folder) of the running processes; none
+    // when the list cannot be read.
     virtual std::vector<std::string> processNames() = 0;
     // Starts `program` with the argument vector `args` (program name not
     // included), no shell. Returns a process handle (> 0) or 0 on failure.
