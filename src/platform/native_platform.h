@@ -102,14 +102,7 @@ inline bool refused(Platform* platform, const char* call, const char* why) {
     return false;
 }
 
-#if defined(_WIN32)
-// The command line that starts program with args: each part as it is, joined
-// by blanks, a part quoted (by the rules that CommandLineToArgvW and the C
-// runtime split a command line with) when, and only when, it holds a blank, a
-// tab or a double quote, or is empty; so no text inside a part can add or
-// take away an argument, and a plain command line is left byte for byte.
-std::string commandLine(const std::string& program, const std::vector<std::string>& args);
-#else
+#if !defined(_WIN32)
 // Maps a Windows-style path onto the file system: backslashes become slashes,
 // a drive prefix ("C:") is dropped, and each component that does not exist as
 // written is matched case-insensitively (ASCII letters only) against the
