@@ -68,7 +68,7 @@ std::vector<std::string> splitAsTheRuntime(const std::string& line) {
     return parts;
 }
 
-TEST(CommandLine, EachCaseGivesItsLineAndSplitsBackIntoItsParts) {
+TEST(CommandLineQuoting, EachCaseGivesItsLineAndSplitsBackIntoItsParts) {
     for (const CommandLineCase& c : commandLineCases()) {
         const std::string line = commandLine(c.program, c.args);
         EXPECT_EQ(line, c.line);
@@ -78,7 +78,7 @@ TEST(CommandLine, EachCaseGivesItsLineAndSplitsBackIntoItsParts) {
     }
 }
 
-TEST(CommandLine, AnyArgumentsSplitBackAndPlainOnesAreLeftAsTheyAre) {
+TEST(CommandLineQuoting, AnyArgumentsSplitBackAndPlainOnesAreLeftAsTheyAre) {
     // Arguments made of the characters that matter to the splitting.
     const std::string alphabet = "ab \t\"\\\n";
     std::mt19937 random(20261213);
@@ -106,7 +106,7 @@ TEST(CommandLine, AnyArgumentsSplitBackAndPlainOnesAreLeftAsTheyAre) {
     }
 }
 
-TEST(CommandLine, OneArgumentIsQuotedOnlyWhenItMustBe) {
+TEST(CommandLineQuoting, OneArgumentIsQuotedOnlyWhenItMustBe) {
     const struct {
         std::string argument;
         std::string quoted;
