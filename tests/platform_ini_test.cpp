@@ -411,11 +411,31 @@ TEST_F(IniTest, WriteRefusesBadArgumentsAndNonFiles) {
     dir.write("Env.ini", "[S]\r\nk=v\r\n");
     dir.makeDir("Folder.ini");
     const std::string path = file();
-    EXPECT_FALSE(platform.iniWriteString(nullptr, "k", "v", path.c_str()));
-    EXPECT_FALSE(platform.iniWriteString("S", "k", "v", nullptr));
-    EXPECT_FALSE(platform.iniWriteString("S\r\n[T]", "k", "v", path.c_str()));
-    EXPECT_FALSE(platform.iniWriteString("S", "k\nx", "v", path.c_str()));
+    // Each refusal says why.
+    const struct {
+        const char* section;
+        const char* key;
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        {nullptr, "k", path.c_str(), "iniWriteString failed: no section"},
+        {"S", "k", nullptr, "iniWriteString failed: no file"},
+        {"S\r\n[T]", "k", path.c_str(), "iniWriteString failed: a line break in a name"},
+        {"S", "k\nx", path.c_str(), "iniWriteString failed: a line break in a name"},
+    };
+    for (const auto& c : cases) {
+        platform.clearFailure();
+        EXPECT_FALSE(platform.iniWriteString(c.section, c.key, "v", c.file)) << c.reason;
+        EXPECT_EQ(platform.lastFailure().text(), c.reason);
+    }
+    platform.clearFailure();
+    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "v"}}, nullptr));
+    EXPECT_EQ(platform.lastFailure().text(), "iniWriteAll failed: no file");
+    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "v"}, {"T", "a\rb", "v"}}, path.c_str()));
+    EXPECT_EQ(platform.lastFailure().text(), "iniWriteAll failed: a line break in a name");
+    platform.clearFailure();
     EXPECT_FALSE(platform.iniWriteString("S", "k", "v", file("Folder.ini").c_str()));
+    EXPECT_TRUE(platform.lastFailure());
     EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=v\r\n");
 }
 
