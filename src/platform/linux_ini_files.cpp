@@ -250,7 +250,7 @@ bool NativePlatform::rewriteFile(
     }
     // Where the file system cannot lock a folder, the file's own lock alone
     // keeps the writers apart. Any other failure to take the folder's lock
-    // refuses the write: going on without it would let writers starve again.
+    // refuses the write: going on without it could leave a writer starving.
     if (!lockFolder(folder)) {
         failed(this, "flock");
         ::close(folder);
