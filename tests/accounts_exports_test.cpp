@@ -9,26 +9,26 @@
 
 namespace {
 
-using Text = const char*;
+using trellis::test::ExportName;
 
 class AccountsExportsTest : public trellis::test::LibraryTest {};
 
 TEST_F(AccountsExportsTest, RegisterAndQuery) {
-    auto removeAll = fn<int32_t (*)()>("RemoveAllAccount");
-    auto add = fn<int32_t (*)(Text, Text)>("AddAccount");
-    auto addWithName = fn<int32_t (*)(Text, Text, Text)>("AddAccountWithName");
-    auto addTrust = fn<int32_t (*)(Text, Text, Text)>("AddTrustAccount");
-    auto addEx = fn<int32_t (*)(Text, Text, Text, Text, Text, int32_t)>("AddAccountEx");
-    auto count = fn<int32_t (*)()>("GetAccountCount");
-    auto countTotal = fn<int32_t (*)()>("GetAccountCountTotal");
-    auto byIndex = fn<int32_t (*)(int32_t, char*, int32_t)>("GetAccountByIndex");
-    auto name = fn<int32_t (*)(Text, char*, uint32_t)>("GetAccountName");
-    auto password = fn<int32_t (*)(Text, char*, uint32_t)>("GetAccountPassword");
-    auto tradeType = fn<char (*)(Text)>("GetAccTotalTradeType");
-    auto isTrust = fn<int32_t (*)(Text)>("IsTrustAccount");
-    auto block = fn<int32_t (*)(char*, int32_t)>("GetAccounts");
-    auto move = fn<int32_t (*)(Text, int32_t)>("MoveAccountToIndex");
-    auto remove = fn<int32_t (*)(Text)>("DeleteAccount");
+    auto removeAll = fn(TRELLIS_EXPORTED(RemoveAllAccount));
+    auto add = fn(TRELLIS_EXPORTED(AddAccount));
+    auto addWithName = fn(TRELLIS_EXPORTED(AddAccountWithName));
+    auto addTrust = fn(TRELLIS_EXPORTED(AddTrustAccount));
+    auto addEx = fn(TRELLIS_EXPORTED(AddAccountEx));
+    auto count = fn(TRELLIS_EXPORTED(GetAccountCount));
+    auto countTotal = fn(TRELLIS_EXPORTED(GetAccountCountTotal));
+    auto byIndex = fn(TRELLIS_EXPORTED(GetAccountByIndex));
+    auto name = fn(TRELLIS_EXPORTED(GetAccountName));
+    auto password = fn(TRELLIS_EXPORTED(GetAccountPassword));
+    auto tradeType = fn(TRELLIS_EXPORTED(GetAccTotalTradeType));
+    auto isTrust = fn(TRELLIS_EXPORTED(IsTrustAccount));
+    auto block = fn(TRELLIS_EXPORTED(GetAccounts));
+    auto move = fn(TRELLIS_EXPORTED(MoveAccountToIndex));
+    auto remove = fn(TRELLIS_EXPORTED(DeleteAccount));
 
     EXPECT_EQ(removeAll(), 1);
     EXPECT_EQ(addWithName("11111111111", "pw1", "First"), 1);
@@ -56,60 +56,57 @@ TEST_F(AccountsExportsTest, RegisterAndQuery) {
 }
 
 TEST_F(AccountsExportsTest, NullPointersDoNothing) {
-    fn<int32_t (*)()>("RemoveAllAccount")();
-    fn<int32_t (*)(Text, Text)>("AddAccount")("11111111111", "");
+    fn(TRELLIS_EXPORTED(RemoveAllAccount))();
+    fn(TRELLIS_EXPORTED(AddAccount))("11111111111", "");
 
-    const char* copyOuts[] = {"GetAccountName",     "GetAccountPassword", "GetAccProductCode",
-                              "GetAccProductName",  "GetAccBranchCode",   "GetAccBranchName",
-                              "GetAccountNickName", "GetOrbAccount"};
+    // Exports of one kind in a table typed by its first entry.
+    const ExportName<decltype(&::GetAccountName)> copyOuts[] = {
+        TRELLIS_EXPORTED(GetAccountName),     TRELLIS_EXPORTED(GetAccountPassword),
+        TRELLIS_EXPORTED(GetAccProductCode),  TRELLIS_EXPORTED(GetAccProductName),
+        TRELLIS_EXPORTED(GetAccBranchCode),   TRELLIS_EXPORTED(GetAccBranchName),
+        TRELLIS_EXPORTED(GetAccountNickName), TRELLIS_EXPORTED(GetOrbAccount)};
     char out[64] = {};
-    for (const char* n : copyOuts) {
-        auto get = fn<int32_t (*)(Text, char*, uint32_t)>(n);
-        EXPECT_EQ(get(nullptr, out, sizeof out), -1) << n;
-        EXPECT_EQ(get("11111111111", nullptr, sizeof out), -1) << n;
+    for (const auto& n : copyOuts) {
+        auto get = fn(n);
+        EXPECT_EQ(get(nullptr, out, sizeof out), -1) << n.name;
+        EXPECT_EQ(get("11111111111", nullptr, sizeof out), -1) << n.name;
     }
-    const char* predicates[] = {"IsTrustAccount", "GetUseAccount", "IsCellPhoneAccount",
-                                "DeleteAccount"};
-    for (const char* n : predicates) EXPECT_EQ(fn<int32_t (*)(Text)>(n)(nullptr), 0) << n;
-    const char* blocks[] = {"GetAccounts", "GetAccountsWithTrust", "GetAccountsAll"};
-    for (const char* n : blocks)
-        EXPECT_EQ(fn<int32_t (*)(char*, int32_t)>(n)(nullptr, 100), 0) << n;
+    const ExportName<decltype(&::IsTrustAccount)> predicates[] = {
+        TRELLIS_EXPORTED(IsTrustAccount), TRELLIS_EXPORTED(GetUseAccount),
+        TRELLIS_EXPORTED(IsCellPhoneAccount), TRELLIS_EXPORTED(DeleteAccount)};
+    for (const auto& n : predicates) EXPECT_EQ(fn(n)(nullptr), 0) << n.name;
+    const ExportName<decltype(&::GetAccounts)> blocks[] = {TRELLIS_EXPORTED(GetAccounts),
+                                                           TRELLIS_EXPORTED(GetAccountsWithTrust),
+                                                           TRELLIS_EXPORTED(GetAccountsAll)};
+    for (const auto& n : blocks) EXPECT_EQ(fn(n)(nullptr, 100), 0) << n.name;
 
-    EXPECT_EQ(fn<char (*)(Text)>("GetAccTotalTradeType")(nullptr), 0);
-    EXPECT_EQ(fn<int32_t (*)(int32_t, char*, int32_t)>("GetAccountByIndex")(0, nullptr, 10), -1);
-    EXPECT_EQ(fn<int32_t (*)(int32_t, char*, uint32_t)>("GetAccountByIndexTotal")(0, nullptr, 10),
-              -1);
-    EXPECT_EQ(
-        fn<int32_t (*)(Text, Text, uint32_t)>("SetAccountNickName")("11111111111", nullptr, 5), -1);
-    EXPECT_EQ(fn<int32_t (*)(Text, int32_t)>("MoveAccountToIndex")(nullptr, 0), -1);
-    EXPECT_EQ(fn<int32_t (*)(Text, uint32_t)>("IsSupportedAgreementAccount")(nullptr, ~0u), 0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text)>("AddAccount")(nullptr, ""), 0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, Text)>("AddAccountEmpl")(nullptr, "", "",
-                                                                                    "", "", ""),
-              0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text)>("AddAccountWithName")(nullptr, "", ""), 0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, int32_t)>("AddAccountEx")(
-                  "1", "", "", nullptr, "", 0),
-              0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text)>("AddTrustAccount2")("1", nullptr, ""), 0);
-    EXPECT_EQ(fn<int32_t (*)(Text, Text, Text, Text, Text, int32_t)>("AddTrustAccount3")(
-                  "1", "", "", "", nullptr, 0),
-              0);
-    EXPECT_EQ(fn<int32_t (*)(char*)>("GetIntAccountInfo")(nullptr), 0);
-    fn<void (*)(Text)>("AddIntAccount")(nullptr);
-    fn<void (*)(Text, int32_t)>("SetUseAccount")(nullptr, 0);
-    fn<void (*)(void*)>("SortAccountHistoryOrder")(nullptr);
-    fn<void (*)(Text)>("SetAccountListInfoPath")(nullptr);
-    EXPECT_EQ(fn<int32_t (*)()>("GetAccountCountTotal")(), 1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetAccTotalTradeType))(nullptr), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetAccountByIndex))(0, nullptr, 10), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetAccountByIndexTotal))(0, nullptr, 10), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(SetAccountNickName))("11111111111", nullptr, 5), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(MoveAccountToIndex))(nullptr, 0), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(IsSupportedAgreementAccount))(nullptr, ~0u), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(AddAccount))(nullptr, ""), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(AddAccountEmpl))(nullptr, "", "", "", "", ""), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(AddAccountWithName))(nullptr, "", ""), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(AddAccountEx))("1", "", "", nullptr, "", 0), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(AddTrustAccount2))("1", nullptr, ""), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(AddTrustAccount3))("1", "", "", "", nullptr, 0), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetIntAccountInfo))(nullptr), 0);
+    fn(TRELLIS_EXPORTED(AddIntAccount))(nullptr);
+    fn(TRELLIS_EXPORTED(SetUseAccount))(nullptr, 0);
+    fn(TRELLIS_EXPORTED(SortAccountHistoryOrder))(nullptr);
+    fn(TRELLIS_EXPORTED(SetAccountListInfoPath))(nullptr);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetAccountCountTotal))(), 1);
 
     // Safe before any intake and without a list file.
-    fn<void (*)()>("ListingUserAccounts")();
-    fn<void (*)()>("SaveUserAccounts")();
-    EXPECT_EQ(fn<int32_t (*)()>("HasOrbAccount")(), 0);
-    EXPECT_EQ(fn<int32_t (*)()>("HasCellPhoneAccount")(), 0);
-    EXPECT_EQ(fn<int32_t (*)(char*, int32_t)>("GetFixedAccountList")(out, sizeof out), -1);
-    EXPECT_NE(library_.fn<void (*)()>("SaveCurrentAccountsList"), nullptr);
-    fn<int32_t (*)()>("RemoveAllAccount")();
+    fn(TRELLIS_EXPORTED(ListingUserAccounts))();
+    fn(TRELLIS_EXPORTED(SaveUserAccounts))();
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(HasOrbAccount))(), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(HasCellPhoneAccount))(), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetFixedAccountList))(out, sizeof out), -1);
+    EXPECT_NE(library_.fn(TRELLIS_EXPORTED(SaveCurrentAccountsList)), nullptr);
+    fn(TRELLIS_EXPORTED(RemoveAllAccount))();
 }
 
 }  // namespace

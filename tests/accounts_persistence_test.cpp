@@ -90,6 +90,80 @@ TEST_F(AccountPersistence, FixedOrderDetails) {
     EXPECT_EQ(places({kK, kL, kM}), (std::vector<int32_t>{99, 99, 99}));
 }
 
+TEST_F(AccountPersistence, FixedOrderReadsTheUseHistoryOnlyWhereAFixedKeyHoldsAValue) {
+    // K, L, M as the login gives them. A fixed key that is missing or empty
+    // passes over its position whole: its use-history twin gives no place.
+    struct Case {
+        std::string file;
+        char unusedK;  // '0': K comes unused from the login
+        Numbers order;
+        std::vector<int32_t> places;  // of K, L, M
+        Numbers history;
+    };
+    const std::string fixedL = "[ACCOUNT_FIXED_LIST]\r\n00=" + kL + "\r\n";
+    const Case cases[] = {
+        // Only the first position holds a fixed key; M's place at 01 is not read.
+        {fixedL + "[ACCOUNT_LIST]\r\n01=" + kM + "\r\n",
+         '\0',
+         {kL, kK, kM},
+         {99, 99, 99},
+         {kL, kK, kM}},
+        // No fixed section at all: the use history changes nothing.
+        {"[ACCOUNT_LIST]\r\n00=" + kM + "\r\n", '\0', {kK, kL, kM}, {99, 99, 99}, {kK, kL, kM}},
+        {"[ACCOUNTINFO]\r\nSaveAccountHistory=0\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n",
+         '\0',
+         {kK, kL, kM},
+         {99, 99, 99},
+         {kK, kL, kM}},
+        // An empty fixed key counts as missing.
+        {"[ACCOUNT_FIXED_LIST]\r\n00=\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n",
+         '\0',
+         {kK, kL, kM},
+         {99, 99, 99},
+         {kK, kL, kM}},
+        // The twin of a fixed key that holds a value is read.
+        {fixedL + "[ACCOUNT_LIST]\r\n00=" + kM + "\r\n",
+         '\0',
+         {kL, kK, kM},
+         {99, 99, 0},
+         {kM, kL, kK}},
+        // ... even when that value names no account.
+        {"[ACCOUNT_FIXED_LIST]\r\n00=99999999999\r\n[ACCOUNT_LIST]\r\n00=" + kM + "\r\n",
+         '\0',
+         {kK, kL, kM},
+         {99, 99, 0},
+         {kM, kK, kL}},
+        // A gap in the fixed keys: 01 is passed over, 02 reads its twin.
+        {"[ACCOUNT_FIXED_LIST]\r\n00=" + kL + "\r\n02=" + kK + "\r\n[ACCOUNT_LIST]\r\n01=" + kK +
+             "\r\n02=" + kM + "\r\n",
+         '\0',
+         {kL, kM, kK},
+         {99, 99, 2},
+         {kM, kL, kK}},
+        // A use-history key at a passed-over position marks nothing in use.
+        {fixedL + "[ACCOUNT_LIST]\r\n01=" + kK + "\r\n", '0', {kL, kK, kM}, {99, 99, 99}, {kL, kM}},
+        // Ordered by the use history, an empty position is passed over too.
+        {"[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n[ACCOUNT_LIST]\r\n01=" + kM + "\r\n",
+         '\0',
+         {kK, kM, kL},
+         {99, 99, 1},
+         {kM, kK, kL}},
+        // ... and the fixed order is not read then.
+        {"[ACCOUNTINFO]\r\nSaveAccountHistory=1\r\n" + fixedL,
+         '\0',
+         {kK, kL, kM},
+         {99, 99, 99},
+         {kK, kL, kM}},
+    };
+    for (const auto& c : cases) {
+        listFile(c.file);
+        loadKLM('0', c.unusedK);
+        EXPECT_EQ(accountOrder(), c.order) << c.file;
+        EXPECT_EQ(places({kK, kL, kM}), c.places) << c.file;
+        EXPECT_EQ(historyOrder(), c.history) << c.file;
+    }
+}
+
 TEST_F(AccountPersistence, KeysPastNinetyNineArePlainDecimal) {
     useListFile();
     load(recordWith({}));
@@ -117,6 +191,10 @@ TEST_F(AccountPersistence, UnusedAccountsLeaveTheLists) {
         {"[UNUSED_ACCOUNT_LIST]\r\n00=" + kL + "\r\n", {kK, kL, kM}},
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=2\r\n00=" + kM + "\r\n01=" + kK + "\r\n", {kL}},
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=3333\r\n", {kK, kL, kM}},
+        // A value padded with blanks (kept by its quotes) names its account.
+        {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=1\r\n00=\"" + kL + " \"\r\n", {kK, kM}},
+        {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=2\r\n00='" + kM + "   '\r\n01=\"" + kK + "\t\"\r\n",
+         {kK, kL}},
         // A COUNT past the list reads every numbered key there is, gaps and
         // all, and no key past COUNT.
         {"[UNUSED_ACCOUNT_LIST]\r\nCOUNT=99999\r\n00=" + kM + "\r\n07=" + kK + "\r\n", {kL}},

@@ -12,12 +12,12 @@ namespace {
 class BookkeepingExportsTest : public trellis::test::LibraryTest {};
 
 TEST_F(BookkeepingExportsTest, OpenFormList) {
-    auto add = fn<void (*)(const char*)>("AddOpenFormScreenList");
-    auto close = fn<void (*)(const char*)>("SetCloseOpenForm");
-    auto count = fn<int32_t (*)()>("GetOpenFormListCount");
-    auto info = fn<void (*)(int32_t, char*, int32_t*, int32_t*)>("GetOpenFormInfoByIndex");
-    auto packed = fn<void (*)(char*, int32_t)>("GetOpenFormScreenList");
-    auto clear = fn<void (*)()>("ClearOpenFormList");
+    auto add = fn(TRELLIS_EXPORTED(AddOpenFormScreenList));
+    auto close = fn(TRELLIS_EXPORTED(SetCloseOpenForm));
+    auto count = fn(TRELLIS_EXPORTED(GetOpenFormListCount));
+    auto info = fn(TRELLIS_EXPORTED(GetOpenFormInfoByIndex));
+    auto packed = fn(TRELLIS_EXPORTED(GetOpenFormScreenList));
+    auto clear = fn(TRELLIS_EXPORTED(ClearOpenFormList));
 
     clear();
     add("01010000");
@@ -45,8 +45,8 @@ TEST_F(BookkeepingExportsTest, OpenFormList) {
 }
 
 TEST_F(BookkeepingExportsTest, TrCallCounter) {
-    auto inc = fn<uint32_t (*)(const char*, const char*)>("IncTrCallCount");
-    auto get = fn<int32_t (*)(int32_t, char*, int32_t)>("GetTrCallCount");
+    auto inc = fn(TRELLIS_EXPORTED(IncTrCallCount));
+    auto get = fn(TRELLIS_EXPORTED(GetTrCallCount));
 
     uint32_t before = inc("ZZZZZ", "99999999");
     EXPECT_EQ(inc("ZZZZZ", "99999999"), before + 1);
@@ -62,9 +62,9 @@ TEST_F(BookkeepingExportsTest, TrCallCounter) {
 }
 
 TEST_F(BookkeepingExportsTest, OnlineCheck) {
-    auto set = fn<int32_t (*)(char*)>("SetYRDOnline");
-    auto get = fn<int32_t (*)(char*, int32_t)>("GetYRDOnline");
-    auto check = fn<int32_t (*)(const char*)>("CheckYRDOnline");
+    auto set = fn(TRELLIS_EXPORTED(SetYRDOnline));
+    auto get = fn(TRELLIS_EXPORTED(GetYRDOnline));
+    auto check = fn(TRELLIS_EXPORTED(CheckYRDOnline));
 
     char list[] = "usashc";
     EXPECT_EQ(set(list), 6);

@@ -37,9 +37,14 @@ TEST_F(ExportGuard, ACallThatReturnsIsPassedThroughUnreported) {
                                  return 7;
                              }),
               7);
+    // An export that returns nothing holds the lock all the same.
     bool ran = false;
-    guardVoid("ClearOpenFormList", [&] { ran = true; });
+    guardVoid("ClearOpenFormList", [&] {
+        EXPECT_EQ(trellis::moduleLockDepth(), 1u);
+        ran = true;
+    });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(trellis::moduleLockDepth(), 0u);
     EXPECT_TRUE(g_reports.empty());
 }
 

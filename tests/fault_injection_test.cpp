@@ -40,8 +40,8 @@ struct World {
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         installCodeLedger(install);
         install.write("victim.dat", std::string(3000, 'v'));
-        platform.setNow(2026, 12, 13, 9, 30, 15);
-        platform.exePath = install.at("bin/host.exe");
+        platform.real.setNow(2026, 12, 13, 9, 30, 15);
+        platform.real.exePath = install.at("bin/host.exe");
         module = std::make_unique<Module>(platform);
         module->session.SetRunPath(install.path().c_str());
     }
@@ -315,14 +315,14 @@ TEST(FaultInjection, SecureEraseFailureMessageIsFollowedByTheFailedCall) {
     for (uint64_t n = 1;; ++n) {
         World w;
         w.platform.reset(n);
-        w.platform.debugLines.clear();
+        w.platform.real.debugLines.clear();
         const int32_t erased = w.module->security.SecureErase(w.install.at("victim.dat").c_str());
         if (w.platform.failed.empty()) break;  // every call made, none failed
         EXPECT_EQ(erased, 0) << w.platform.failed;
         seen.insert(w.platform.failed);
         auto message = messages.find(w.platform.failed);
         ASSERT_NE(message, messages.end()) << "unexpected call " << w.platform.failed;
-        EXPECT_EQ(w.platform.debugLines,
+        EXPECT_EQ(w.platform.real.debugLines,
                   (std::vector<std::string>{message->second,
                                             w.platform.failed + " failed: injected failure"}))
             << w.platform.failed;

@@ -9,27 +9,26 @@
 namespace trellis::test {
 namespace {
 
-using ItemFn = int32_t (*)(TrellisLinkDataItem*);
-using ListFn = int32_t (*)(char*, uint32_t);
-using VoidFn = void (*)();
-
 class LinkDataExportsTest : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        set = fn<ItemFn>("SetLinkDataItem");
-        get = fn<ItemFn>("GetLinkDataItem");
-        list = fn<ListFn>("GetLinkDataList");
-        release = fn<ItemFn>("ReleaseLinkDataItem");
-        release2 = fn<ItemFn>("ReleaseLinkDataItem2");
-        clearCti = fn<VoidFn>("ClearCtiLinkData");
+        set = fn(TRELLIS_EXPORTED(SetLinkDataItem));
+        get = fn(TRELLIS_EXPORTED(GetLinkDataItem));
+        list = fn(TRELLIS_EXPORTED(GetLinkDataList));
+        release = fn(TRELLIS_EXPORTED(ReleaseLinkDataItem));
+        release2 = fn(TRELLIS_EXPORTED(ReleaseLinkDataItem2));
+        clearCti = fn(TRELLIS_EXPORTED(ClearCtiLinkData));
         ASSERT_TRUE(set && get && list && release && release2 && clearCti);
         clearCti();
     }
 
-    ItemFn set = nullptr, get = nullptr, release = nullptr, release2 = nullptr;
-    ListFn list = nullptr;
-    VoidFn clearCti = nullptr;
+    decltype(&::SetLinkDataItem) set = nullptr;
+    decltype(&::GetLinkDataItem) get = nullptr;
+    decltype(&::ReleaseLinkDataItem) release = nullptr;
+    decltype(&::ReleaseLinkDataItem2) release2 = nullptr;
+    decltype(&::GetLinkDataList) list = nullptr;
+    decltype(&::ClearCtiLinkData) clearCti = nullptr;
 };
 
 TEST_F(LinkDataExportsTest, OptionCodeFromDerivativesScreenToOrderScreen) {

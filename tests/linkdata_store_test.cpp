@@ -172,6 +172,16 @@ TEST_F(LinkStoreTest, SpecialKeysNeverEnterTheListAndEmptyValuesAreRefused) {
     EXPECT_EQ(valueOf(probe), "pw");
 
     EXPECT_EQ(set("&NO_SUCH_KEY", "x"), -1);
+
+    // Only the whole name "&SAVE_PASS" is that slot: its near misses are
+    // keys of no slot, refused with or without a value.
+    for (const char* key :
+         {"&SAVE_PASSX", "&SAVE_PASS ", "&SAVE_PAS", "&SAVE_PASS_", "&SAVE_PASSWORD"})
+        for (const char* value : {"secret", ""})
+            EXPECT_EQ(set(key, value), -1) << key << "=" << value;
+    probe = linkItem("&SAVE_PASS");
+    EXPECT_EQ(store().GetLinkDataItem(&probe), 1);
+    EXPECT_EQ(valueOf(probe), "") << "a near miss reached the slot";
     EXPECT_TRUE(store().items().empty());
 }
 

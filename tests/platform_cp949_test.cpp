@@ -47,6 +47,11 @@ TEST(Cp949Helpers, EqualsIgnoreCaseFoldsSingleByteLettersOnly) {
     };
     const Case cases[] = {
         {"EnvSet.ini", "ENVSET.INI", true},
+        // Every letter folds, the first and the last of the alphabet too.
+        {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},
+        {"zkey", "ZKEY", true},
+        {"ZKEY", "zkey", true},
+        {"Az", "aZ", true},
         {"abc", "abd", false},
         {"abc", "ab", false},
         {"", "", true},
@@ -96,6 +101,7 @@ TEST(Cp949Helpers, ToUpperStepsOverDoubleByteCharacters) {
         {"a\xB0z", 2, "A\xB0z"},        // character cut by n: nothing past n
         {"\xFFz", 2, "\xFFZ"},          // 0xFF is no lead byte
         {"MiXeD 123", 9, "MIXED 123"},
+        {"abcdefghijklmnopqrstuvwxyz{`", 28, "ABCDEFGHIJKLMNOPQRSTUVWXYZ{`"},
     };
     for (const auto& c : cases) {
         std::string buf = c.text;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <pthread.h>
 
 #include <csignal>
 #endif
@@ -156,6 +159,7 @@ TEST_F(IniTest, ReadsWithWindowsSemanticsInCrlfAndLfFiles) {
         {"Other", "k", "in Other"},  // "[Open" without ']' is no header
         {"Open", "k", "<def>"},
         {"B]z", "k", "bz"},  // a header ends at the last ']'
+        {"b]Z", "K", "bz"},  // z and Z fold like every letter
         {"B", "k", "<def>"},
         {"", "k", "empty name"},  // "" is the "[]" section ...
         {"", "orphan", "<def>"},  // ... not the lines before the first
@@ -407,11 +411,31 @@ TEST_F(IniTest, WriteRefusesBadArgumentsAndNonFiles) {
     dir.write("Env.ini", "[S]\r\nk=v\r\n");
     dir.makeDir("Folder.ini");
     const std::string path = file();
-    EXPECT_FALSE(platform.iniWriteString(nullptr, "k", "v", path.c_str()));
-    EXPECT_FALSE(platform.iniWriteString("S", "k", "v", nullptr));
-    EXPECT_FALSE(platform.iniWriteString("S\r\n[T]", "k", "v", path.c_str()));
-    EXPECT_FALSE(platform.iniWriteString("S", "k\nx", "v", path.c_str()));
+    // Each refusal says why.
+    const struct {
+        const char* section;
+        const char* key;
+        const char* file;
+        std::string reason;
+    } cases[] = {
+        {nullptr, "k", path.c_str(), "iniWriteString failed: no section"},
+        {"S", "k", nullptr, "iniWriteString failed: no file"},
+        {"S\r\n[T]", "k", path.c_str(), "iniWriteString failed: a line break in a name"},
+        {"S", "k\nx", path.c_str(), "iniWriteString failed: a line break in a name"},
+    };
+    for (const auto& c : cases) {
+        platform.clearFailure();
+        EXPECT_FALSE(platform.iniWriteString(c.section, c.key, "v", c.file)) << c.reason;
+        EXPECT_EQ(platform.lastFailure().text(), c.reason);
+    }
+    platform.clearFailure();
+    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "v"}}, nullptr));
+    EXPECT_EQ(platform.lastFailure().text(), "iniWriteAll failed: no file");
+    EXPECT_FALSE(platform.iniWriteAll({{"S", "k", "v"}, {"T", "a\rb", "v"}}, path.c_str()));
+    EXPECT_EQ(platform.lastFailure().text(), "iniWriteAll failed: a line break in a name");
+    platform.clearFailure();
     EXPECT_FALSE(platform.iniWriteString("S", "k", "v", file("Folder.ini").c_str()));
+    EXPECT_TRUE(platform.lastFailure());
     EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=v\r\n");
 }
 
@@ -661,6 +685,77 @@ TEST_F(IniTest, AWriteThatCannotBeFinishedLeavesTheOldFileWhole) {
     EXPECT_FALSE(all);
     EXPECT_EQ(dir.read("Env.ini"), before);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
+}
+#endif
+
+#ifndef _WIN32
+// The temporary file's flush to the device, and its failure.
+class FlushingPlatform : public NativePlatform {
+public:
+    int flushes = 0;
+    bool fail = false;
+    bool flushToDevice(int fd) override {
+        ++flushes;
+        if (fail) return refused(this, "fsync", "injected failure");
+        return NativePlatform::flushToDevice(fd);
+    }
+};
+
+// The new content is on the device before it takes the old file's place: a
+// flush that fails leaves the old file whole, nothing beside it, and says why.
+TEST_F(IniTest, ANewFileIsFlushedBeforeItTakesThePlaceOfTheOld) {
+    const std::string before = "[S]\r\nk=old\r\n";
+    dir.write("Env.ini", before);
+    FlushingPlatform flushing;
+    ASSERT_TRUE(flushing.iniWriteString("S", "k", "new", file().c_str()));
+    EXPECT_EQ(flushing.flushes, 1);
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=new\r\n");
+
+    dir.write("Env.ini", before);
+    flushing.fail = true;
+    flushing.flushes = 0;
+    EXPECT_FALSE(flushing.iniWriteString("S", "k", "new", file().c_str()));
+    EXPECT_EQ(flushing.lastFailure().text(), "fsync failed: injected failure");
+    EXPECT_FALSE(flushing.iniWriteAll({{"S", "k", "new"}, {"T", "x", "1"}}, file().c_str()));
+    EXPECT_FALSE(flushing.iniWriteString("S", "k", "new", file("New.ini").c_str()));
+    EXPECT_EQ(flushing.flushes, 3);
+    EXPECT_EQ(dir.read("Env.ini"), before);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Env.ini"});
+}
+
+void ignoreSignal(int) {}
+
+// Writers take the folder's lock before the file's: a writer that found the
+// file's own lock free but not the folder's waits, whatever signals it gets
+// meanwhile, and writes once the folder is free.
+TEST_F(IniTest, AWriterWaitsForTheFoldersLock) {
+    dir.write("Env.ini", "[S]\r\nk=old\r\n");
+    const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+
+    struct sigaction quiet {
+    }, previous{};
+    quiet.sa_handler = ignoreSignal;  // no SA_RESTART: a waiting flock ends with EINTR
+    ASSERT_EQ(::sigaction(SIGUSR1, &quiet, &previous), 0);
+    std::atomic<bool> done{false};
+    bool written = false;
+    std::thread writer([&] {
+        written = platform.iniWriteString("S", "k", "new", file().c_str());
+        done = true;
+    });
+    for (int i = 0; i < 30 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::pthread_kill(writer.native_handle(), SIGUSR1);
+    }
+    const bool wroteWhileHeld = done;
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=old\r\n");
+    ::close(folder);  // the folder's lock goes
+    writer.join();
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_FALSE(wroteWhileHeld) << "the writer did not wait for the folder's lock";
+    EXPECT_TRUE(written);
+    EXPECT_EQ(dir.read("Env.ini"), "[S]\r\nk=new\r\n");
 }
 #endif
 

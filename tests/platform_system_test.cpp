@@ -29,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/command_line.h"
 #include "platform/native_platform.h"
+#include "support/command_line_cases.h"
 #include "support/temp_dir.h"
 
 namespace trellis {
@@ -820,34 +822,8 @@ std::vector<std::string> splitWithShell(const std::string& line) {
 }
 
 TEST_F(ProcessTest, CommandLinesQuoteOnlyWhatMustBeQuotedAndSplitBackIntoTheirParts) {
-    struct Case {
-        std::string program;
-        std::vector<std::string> args;
-        std::string line;
-    };
-    const Case cases[] = {
-        {"C:\\Client\\ZeradODE.exe",
-         {"E?doc?T001?123456"},
-         "C:\\Client\\ZeradODE.exe E?doc?T001?123456"},
-        {"C:\\My Client\\ZeradODE.exe",
-         {"E?doc?T001?123456"},
-         "\"C:\\My Client\\ZeradODE.exe\" E?doc?T001?123456"},
-        {"C:\\p.exe", {"a b"}, "C:\\p.exe \"a b\""},
-        {"C:\\p.exe", {"a\tb"}, "C:\\p.exe \"a\tb\""},
-        {"C:\\p.exe", {"say \"hi\""}, "C:\\p.exe \"say \\\"hi\\\"\""},
-        {"C:\\p.exe", {"\""}, "C:\\p.exe \"\\\"\""},
-        {"C:\\p.exe", {"a\\\"b"}, "C:\\p.exe \"a\\\\\\\"b\""},        // backslash before a quote
-        {"C:\\p.exe", {"a\\\\\"b"}, "C:\\p.exe \"a\\\\\\\\\\\"b\""},  // two of them
-        {"C:\\p.exe", {"C:\\dir with space\\"}, "C:\\p.exe \"C:\\dir with space\\\\\""},
-        {"C:\\p.exe", {"C:\\dir\\"}, "C:\\p.exe C:\\dir\\"},  // no quotes: left alone
-        {"C:\\p.exe", {"a\\b c"}, "C:\\p.exe \"a\\b c\""},    // backslash before no quote
-        {"C:\\p.exe", {""}, "C:\\p.exe \"\""},
-        {"C:\\p.exe", {"", "x", ""}, "C:\\p.exe \"\" x \"\""},
-        {"C:\\p.exe", {"\xC7\xD1 \xB1\xDB"}, "C:\\p.exe \"\xC7\xD1 \xB1\xDB\""},
-        {"C:\\p.exe", {}, "C:\\p.exe"},
-    };
     const std::string echoPath = program("Run Dir/Echo Args.exe");
-    for (const auto& c : cases) {
+    for (const auto& c : test::commandLineCases()) {
         const std::string line = commandLine(c.program, c.args);
         EXPECT_EQ(line, c.line);
         std::vector<std::string> expect = {c.program};

@@ -13,28 +13,26 @@ namespace {
 class SecurityExports : public trellis::test::LibraryTest {};
 
 TEST_F(SecurityExports, NullArgumentsDoNothing) {
-    using Text2 = int32_t (*)(const char*, char*);
-    using Text1 = int32_t (*)(const char*);
     char buf[40];
     std::memset(buf, '#', sizeof buf);
-    EXPECT_EQ(fn<Text2>("Encrypt_KisaSeed")(nullptr, buf), -1);
-    EXPECT_EQ(fn<Text2>("Encrypt_KisaSeed")("A", nullptr), -1);
-    EXPECT_EQ(fn<Text2>("Decrypt_KisaSeed")(nullptr, buf), -1);
-    EXPECT_EQ(fn<Text2>("Decrypt_KisaSeed")("41", nullptr), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(Encrypt_KisaSeed))(nullptr, buf), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(Encrypt_KisaSeed))("A", nullptr), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(Decrypt_KisaSeed))(nullptr, buf), -1);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(Decrypt_KisaSeed))("41", nullptr), -1);
     EXPECT_EQ(buf[0], '#');
-    EXPECT_EQ(fn<Text1>("SecureErase")(nullptr), 0);
-    EXPECT_EQ(fn<Text1>("EncryptDRM")(nullptr), 0);
-    EXPECT_EQ(fn<Text1>("IsIniCheck")(nullptr), 0);
-    fn<void (*)(const char*, uint32_t)>("SaveLogFile")(nullptr, 100);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(SecureErase))(nullptr), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(EncryptDRM))(nullptr), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(IsIniCheck))(nullptr), 0);
+    fn(TRELLIS_EXPORTED(SaveLogFile))(nullptr, 100);
 }
 
 TEST_F(SecurityExports, BeforeIntakeTheSessionServicesAnswerZero) {
-    EXPECT_EQ(fn<int32_t (*)()>("IsProdServer")(), 0);
-    fn<void (*)(int32_t)>("SetOrderPwdLockCount")(3);
-    EXPECT_EQ(fn<int32_t (*)()>("GetOrderPwdLockCount")(), 0);
-    EXPECT_EQ(fn<int32_t (*)()>("GetMaxLockCount")(), 5);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(IsProdServer))(), 0);
+    fn(TRELLIS_EXPORTED(SetOrderPwdLockCount))(3);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetOrderPwdLockCount))(), 0);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(GetMaxLockCount))(), 5);
     char token[40] = {};
-    EXPECT_EQ(fn<int32_t (*)(const char*, char*)>("Encrypt_KisaSeed")("early", token), 32);
+    EXPECT_EQ(fn(TRELLIS_EXPORTED(Encrypt_KisaSeed))("early", token), 32);
     EXPECT_EQ(std::strlen(token), 32u);
 }
 

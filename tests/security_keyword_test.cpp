@@ -56,6 +56,14 @@ TEST_F(KeywordTest, HostIpIsComparedWithoutItsTrailingSpaces) {
     EXPECT_EQ(security().IsIniCheck("feature"), 1) << "INI key names ignore case";
 }
 
+TEST_F(KeywordTest, KeywordsMatchTheirKeyInEitherCaseFromAToZ) {
+    login(LoginRecord().setText(layout::kHostIp, "10.1.2.3"));
+    install.write("system/appdata.ini", "[CHECK_KEYWORD]\r\nZKEY=all\r\nakey=all\r\n");
+    for (const char* keyword : {"ZKEY", "zkey", "zKeY", "AKEY", "akey"})
+        EXPECT_EQ(security().IsIniCheck(keyword), 1) << keyword;
+    EXPECT_EQ(security().IsIniCheck("YKEY"), 0);
+}
+
 TEST_F(KeywordTest, MissingFileOrKeyIsOffWithoutDebugOutput) {
     login(LoginRecord().setText(layout::kHostIp, "10.1.2.3"));
     EXPECT_EQ(security().IsIniCheck("FEATURE"), 0);

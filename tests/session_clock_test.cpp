@@ -46,21 +46,26 @@ TEST_F(ClockTest, CurrentHostTimeIsLoginTimePlusElapsedTicks) {
     struct Case {
         const char* loginTime;
         uint32_t startTick;
-        uint32_t elapsedMs;
+        int32_t elapsedMs;  // negative: the tick counter is behind the baseline
         const char* expect;
     };
     const Case cases[] = {
         {"093000", 1000000, 75000, "093115"},
-        {"093000", 1000000, 999, "093000"},             // fractions of a second are dropped
-        {"235959", 1000000, 2000, "000001"},            // past midnight
-        {"120000", 1000000, 25u * 3600000u, "130000"},  // a day and an hour later
-        {"100000", 0xFFFFF000u, 8096, "100008"},        // the tick counter wraps past 2^32
-        {"xx3045", 1000000, 0, "003045"},               // a non-numeric pair reads as 0
+        {"093000", 1000000, 999, "093000"},           // fractions of a second are dropped
+        {"235959", 1000000, 2000, "000001"},          // past midnight
+        {"120000", 1000000, 25 * 3600000, "130000"},  // a day and an hour later
+        {"100000", 0xFFFFF000u, 8096, "100008"},      // the tick counter wraps past 2^32
+        {"xx3045", 1000000, 0, "003045"},             // a non-numeric pair reads as 0
+        // Behind the baseline: the seconds borrow from the minute, the
+        // minutes from the hour, the hours from the day.
+        {"093000", 1000000, -5000, "092955"},
+        {"093000", 1000000, -61000, "092859"},
+        {"000000", 1000000, -1000, "235959"},
     };
     for (const auto& c : cases) {
         platform.tick = c.startTick;
         login("20261213", c.loginTime);
-        platform.tick = c.startTick + c.elapsedMs;
+        platform.tick = c.startTick + static_cast<uint32_t>(c.elapsedMs);
         EXPECT_EQ(currentHostTime(), c.expect) << c.loginTime << " + " << c.elapsedMs;
     }
 }

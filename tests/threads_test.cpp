@@ -20,10 +20,6 @@
 namespace trellis::test {
 namespace {
 
-using ItemFn = int32_t (*)(TrellisLinkDataItem*);
-using ListFn = int32_t (*)(char*, uint32_t);
-using Text = const char*;
-
 // Starts all threads at once, so that their first calls meet.
 class StartLine {
 public:
@@ -160,9 +156,9 @@ class ThreadedLibraryTest : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
-        set = fn<ItemFn>("SetLinkDataItem");
-        get = fn<ItemFn>("GetLinkDataItem");
-        list = fn<ListFn>("GetLinkDataList");
+        set = fn(TRELLIS_EXPORTED(SetLinkDataItem));
+        get = fn(TRELLIS_EXPORTED(GetLinkDataItem));
+        list = fn(TRELLIS_EXPORTED(GetLinkDataList));
         ASSERT_TRUE(set && get && list);
     }
 
@@ -177,8 +173,9 @@ protected:
         return std::string(buf.data(), n > 0 ? static_cast<size_t>(n) : 0);
     }
 
-    ItemFn set = nullptr, get = nullptr;
-    ListFn list = nullptr;
+    decltype(&::SetLinkDataItem) set = nullptr;
+    decltype(&::GetLinkDataItem) get = nullptr;
+    decltype(&::GetLinkDataList) list = nullptr;
 };
 
 size_t occurrences(const std::string& text, const std::string& part) {
@@ -208,15 +205,15 @@ TEST_F(ThreadedLibraryTest, FirstCallsOfManyThreadsMakeOneModule) {
 }
 
 TEST_F(ThreadedLibraryTest, ConcurrentLinkDataTrCountsAccountsAndClock) {
-    auto inc = fn<uint32_t (*)(Text, Text)>("IncTrCallCount");
-    auto report = fn<int32_t (*)(int32_t, char*, int32_t)>("GetTrCallCount");
-    auto addWithName = fn<int32_t (*)(Text, Text, Text)>("AddAccountWithName");
-    auto add = fn<int32_t (*)(Text, Text)>("AddAccount");
-    auto remove = fn<int32_t (*)(Text)>("DeleteAccount");
-    auto count = fn<int32_t (*)()>("GetAccountCount");
-    auto password = fn<int32_t (*)(Text, char*, uint32_t)>("GetAccountPassword");
-    auto hostDate = fn<int32_t (*)(char*, uint32_t)>("GetHostDate");
-    auto hostTime = fn<int32_t (*)(char*, uint32_t)>("GetHostTime");
+    auto inc = fn(TRELLIS_EXPORTED(IncTrCallCount));
+    auto report = fn(TRELLIS_EXPORTED(GetTrCallCount));
+    auto addWithName = fn(TRELLIS_EXPORTED(AddAccountWithName));
+    auto add = fn(TRELLIS_EXPORTED(AddAccount));
+    auto remove = fn(TRELLIS_EXPORTED(DeleteAccount));
+    auto count = fn(TRELLIS_EXPORTED(GetAccountCount));
+    auto password = fn(TRELLIS_EXPORTED(GetAccountPassword));
+    auto hostDate = fn(TRELLIS_EXPORTED(GetHostDate));
+    auto hostTime = fn(TRELLIS_EXPORTED(GetHostTime));
     ASSERT_TRUE(inc && report && addWithName && add && remove && count && password && hostDate &&
                 hostTime);
     ASSERT_EQ(addWithName("11111111111", "pw1", "First"), 1);
@@ -288,14 +285,71 @@ TEST_F(ThreadedLibraryTest, ConcurrentLinkDataTrCountsAccountsAndClock) {
     EXPECT_EQ(count(), 2);
 }
 
+TEST_F(ThreadedLibraryTest, ConcurrentCallsOfExportsThatReturnNothing) {
+    // Exports without a result hold the module lock as the others do: no
+    // open of a screen is lost, however the threads' calls meet.
+    auto open = fn(TRELLIS_EXPORTED(AddOpenFormScreenList));
+    auto close = fn(TRELLIS_EXPORTED(SetCloseOpenForm));
+    auto setUse = fn(TRELLIS_EXPORTED(SetUseAccount));
+    auto forms = fn(TRELLIS_EXPORTED(GetOpenFormListCount));
+    auto info = fn(TRELLIS_EXPORTED(GetOpenFormInfoByIndex));
+    auto addWithName = fn(TRELLIS_EXPORTED(AddAccountWithName));
+    auto getUse = fn(TRELLIS_EXPORTED(GetUseAccount));
+    ASSERT_TRUE(open && close && setUse && forms && info && addWithName && getUse);
+    fn(TRELLIS_EXPORTED(ClearOpenFormList))();
+    ASSERT_EQ(addWithName("11111111111", "pw1", "First"), 1);
+
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 3000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<int> rounds(kThreads, 0);
+    StartLine start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string own = "SCREEN0" + std::to_string(t);
+            start.arriveAndWait();
+            int r = 0;
+            for (; r < kRounds && std::chrono::steady_clock::now() < deadline; ++r) {
+                open(own.c_str());
+                open("SHARED00");
+                close(own.c_str());
+                setUse("11111111111", r % 2);
+            }
+            rounds[t] = r;
+        });
+    }
+    for (auto& t : threads) t.join();
+
+    ASSERT_EQ(forms(), kThreads + 1);
+    int total = 0;
+    for (int t = 0; t < kThreads; ++t) total += rounds[t];
+    for (int32_t i = 0; i < forms(); ++i) {
+        char screen[9] = {};
+        int32_t opened = -1, seconds = -1;
+        info(i, screen, &opened, &seconds);
+        const std::string name(screen);
+        if (name == "SHARED00") {
+            EXPECT_EQ(opened, total);
+        } else {
+            ASSERT_EQ(name.substr(0, 7), "SCREEN0");
+            const int t = name[7] - '0';
+            ASSERT_TRUE(t >= 0 && t < kThreads) << name;
+            EXPECT_EQ(opened, rounds[t]) << name;
+        }
+    }
+    setUse("11111111111", 1);
+    EXPECT_EQ(getUse("11111111111"), 1);
+}
+
 // ---- teardown ---------------------------------------------------------------
 
 TEST(ModuleTeardown, UnloadDropsTheModuleAndALaterLoadStartsAfresh) {
     for (int load = 0; load < 3; ++load) {
         LoadedLibrary library;
         ASSERT_TRUE(library.loaded()) << loaderError();
-        auto set = library.fn<ItemFn>("SetLinkDataItem");
-        auto get = library.fn<ItemFn>("GetLinkDataItem");
+        auto set = library.fn(TRELLIS_EXPORTED(SetLinkDataItem));
+        auto get = library.fn(TRELLIS_EXPORTED(GetLinkDataItem));
         TrellisLinkDataItem probe = linkItem("KEPT_ACROSS_LOADS");
         EXPECT_EQ(get(&probe), -1) << "load " << load << " found the last load's item";
         TrellisLinkDataItem item = linkItem("KEPT_ACROSS_LOADS", "1");
@@ -325,8 +379,8 @@ namespace {
 void useLibraryThenExit(bool otherThreadsRunning) {
     static LoadedLibrary* library = new LoadedLibrary;  // never unloaded
     if (!library->loaded()) std::_Exit(3);
-    auto set = library->fn<ItemFn>("SetLinkDataItem");
-    auto add = library->fn<int32_t (*)(Text, Text)>("AddAccount");
+    auto set = library->fn(TRELLIS_EXPORTED(SetLinkDataItem));
+    auto add = library->fn(TRELLIS_EXPORTED(AddAccount));
     for (int i = 0; i < 50; ++i) {
         TrellisLinkDataItem item = linkItem("EXIT_" + std::to_string(i), "v");
         set(&item);

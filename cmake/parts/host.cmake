@@ -17,6 +17,7 @@ add_library(trellis_host_core STATIC
 target_include_directories(trellis_host_core PUBLIC
   ${TRELLIS_HOST_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(trellis_host_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE trellis_options)
+target_link_libraries(trellis_host_core PUBLIC trellis_core)
 
 add_executable(trellis-host ${TRELLIS_HOST_DIR}/main.cpp)
 target_link_libraries(trellis-host PRIVATE trellis_host_core trellis_options)

@@ -4,23 +4,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "session/layout.h"
 #include "trellis/trellis.h"
 
 namespace trellis {
 
 // One account of the customer. Every text field is NUL-terminated CP949,
 // zero-filled behind its text; the widths count the terminating NUL (the
-// nickname alone may fill its field without one).
+// nickname alone may fill its field without one). A field filled from a
+// login account entry holds that entry field's text and its NUL.
 struct AccountRecord {
-    static constexpr uint32_t kAccountNoSize = 12;
-    static constexpr uint32_t kNameSize = 21;
-    static constexpr uint32_t kPasswordSize = 45;
-    static constexpr uint32_t kNickNameSize = 41;
-    static constexpr uint32_t kOrbAccountSize = 12;
-    static constexpr uint32_t kProductCodeSize = 4;
-    static constexpr uint32_t kProductNameSize = 51;
-    static constexpr uint32_t kBranchCodeSize = 5;
-    static constexpr uint32_t kBranchNameSize = 51;
+    static constexpr uint32_t kAccountNoSize = layout::entry::kAccountNo.width + 1;
+    static constexpr uint32_t kNameSize = layout::entry::kName.width + 1;
+    static constexpr uint32_t kPasswordSize = layout::entry::kPassword.width + 1;
+    static constexpr uint32_t kNickNameSize = layout::entry::kNickName.width + 1;
+    static constexpr uint32_t kOrbAccountSize = layout::entry::kOrbAccount.width + 1;
+    static constexpr uint32_t kProductCodeSize = layout::entry::kProductCode.width + 1;
+    static constexpr uint32_t kProductNameSize = 51;  // a name from the product name file
+    static constexpr uint32_t kBranchCodeSize = layout::entry::kBranchCode.width + 1;
+    static constexpr uint32_t kBranchNameSize = 51;  // a name from the branch name file
 
     char accountNo[kAccountNoSize] = {};
     char accountName[kNameSize] = {};

@@ -71,7 +71,9 @@ void Accounts::listUserAccounts(const IniFile* read) {
         std::unique_ptr<const IniFile> own;
         if (read == nullptr) own = platform_.iniRead(listPath_);
         const IniFile* list = read != nullptr ? read : own.get();
-        // Order: each numbered key names the account for that position.
+        // Order: each numbered key names the account for that position. A
+        // position whose key is empty is passed over whole: nothing moves,
+        // nothing is marked, and its use-history key is not read either.
         const int32_t h = list->getInt("ACCOUNTINFO", "SaveAccountHistory", 0);
         const int32_t n = static_cast<int32_t>(accounts_.size());
         for (int32_t i = 0; i < n; ++i) {
@@ -79,16 +81,15 @@ void Accounts::listUserAccounts(const IniFile* read) {
             char value[kValueSize] = {};
             list->getString(h == 1 ? "ACCOUNT_LIST" : "ACCOUNT_FIXED_LIST", key.c_str(), "", value,
                             kValueSize);
-            if (value[0] != '\0') {
-                const int32_t j = prefixIndex(value);
-                if (j >= 0) {
-                    AccountRecord* r = accounts_[static_cast<size_t>(j)].get();
-                    moveTo(static_cast<size_t>(j), static_cast<size_t>(i));
-                    if (h == 1) r->historyOrder = i;
-                    if (cloud != -1) SetUseAccount(value, 1);
-                }
+            if (value[0] == '\0') continue;
+            if (const int32_t j = prefixIndex(value); j >= 0) {
+                AccountRecord* r = accounts_[static_cast<size_t>(j)].get();
+                moveTo(static_cast<size_t>(j), static_cast<size_t>(i));
+                if (h == 1) r->historyOrder = i;
+                if (cloud != -1) SetUseAccount(value, 1);
             }
-            // With a fixed order the use history still gives the history places.
+            // With a fixed order the use history still gives the history
+            // places, for the positions the fixed order names.
             if (h == 0) {
                 char recent[kValueSize] = {};
                 list->getString("ACCOUNT_LIST", key.c_str(), "", recent, kValueSize);

@@ -1,16 +1,11 @@
 // The CP949 texts of the library (debug messages, names, table entries), as
 // escaped bytes. Each list names a text, gives its CP949 bytes and, for
 // readers and for the test that checks the bytes against an encoder, the same
-// text in UTF-8. Each subsystem keeps its own list.
+// text in UTF-8. Each subsystem that has texts keeps its own list (a
+// subsystem's first text starts its list and adds it to TRELLIS_TEXTS_ALL).
 //
 //   X(name, "cp949 bytes", "readable UTF-8")
 #pragma once
-
-// ---- session ----
-#define TRELLIS_TEXTS_SESSION(X)
-
-// ---- link data ----
-#define TRELLIS_TEXTS_LINKDATA(X)
 
 // ---- accounts ----
 #define TRELLIS_TEXTS_ACCOUNTS(X) \
@@ -59,15 +54,9 @@
     X(kEraseDeleteFailed, "SecureErase::\xC6\xC4\xC0\xCF \xBB\xE8\xC1\xA6 \xBA\xD2\xB0\xA1", \
       "SecureErase::파일 삭제 불가")
 
-// ---- bookkeeping ----
-#define TRELLIS_TEXTS_BOOKKEEPING(X)
-
 #define TRELLIS_TEXTS_ALL(X) \
-    TRELLIS_TEXTS_SESSION(X) \
-    TRELLIS_TEXTS_LINKDATA(X) \
     TRELLIS_TEXTS_ACCOUNTS(X) \
-    TRELLIS_TEXTS_SECURITY(X) \
-    TRELLIS_TEXTS_BOOKKEEPING(X)
+    TRELLIS_TEXTS_SECURITY(X)
 
 namespace trellis::texts {
 #define TRELLIS_DEFINE_TEXT(name, bytes, readable) inline constexpr char name[] = bytes;

@@ -1,24 +1,17 @@
 // Every export of the library, once: the one list from which the export
 // layer's forwarders, the linker's version script, the Windows module-
 // definition file and the host program's call table are made. The public
-// header stays written by hand; the build checks it against this list.
+// header stays written by hand: the compiler refuses a forwarder whose type
+// differs from the header's declaration, and a test (host_exports_test)
+// checks that the header declares exactly these exports, in this order.
 //
 //   TRELLIS_EXPORT_FN(part, result, name, neutral, (kinds...))
 //
 // part     the Module member the export forwards to, by the export's own name
-// result   Int (int32_t), UInt (uint32_t), Char (char) or Void
+// result   Int, UInt, Char or Void
 // neutral  what the export answers when it cannot run (empty for Void)
-// kinds    the parameters in order, by what they carry:
-//            Text    const char*           a NUL-ended text (account numbers too)
-//            MText   char*                 a text the export may change in place
-//            Buf     char*                 an output buffer
-//            Size    uint32_t              a buffer size
-//            ISize   int32_t               a buffer size passed as a signed count
-//            Int     int32_t               UInt  uint32_t         Char  char
-//            Item    TrellisLinkDataItem*  a 276-byte link data item
-//            Record  const void*           a login record
-//            IntOut  int32_t*              an integer the export writes
-//            List    TrellisAccountList*   an account list the export sorts
+// kinds    the parameters in order, by what they carry; the kinds, with
+//          their C types, are listed in export_kinds.h
 //
 // The entries stand in the order of the header's sections. One entry per
 // line: the build reads the names with a regular expression. No include

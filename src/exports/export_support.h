@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "common/module_lock.h"
+#include "exports/export_kinds.h"
 #include "module.h"
 #include "trellis/trellis.h"
 
@@ -62,21 +63,6 @@ T pass(T value) {
 
 // ---- Forwarders made from export_list.h ----------------------------------
 
-// The C type of each parameter kind and result of the list.
-#define TRELLIS_TYPE_Text const char*
-#define TRELLIS_TYPE_MText char*
-#define TRELLIS_TYPE_Buf char*
-#define TRELLIS_TYPE_Size uint32_t
-#define TRELLIS_TYPE_ISize int32_t
-#define TRELLIS_TYPE_Int int32_t
-#define TRELLIS_TYPE_UInt uint32_t
-#define TRELLIS_TYPE_Char char
-#define TRELLIS_TYPE_Item TrellisLinkDataItem*
-#define TRELLIS_TYPE_Record const void*
-#define TRELLIS_TYPE_IntOut int32_t*
-#define TRELLIS_TYPE_List TrellisAccountList*
-#define TRELLIS_TYPE_Void void
-
 // The number of kinds of a parenthesised list, 0 to 6 (__VA_OPT__, which GCC
 // and clang accept in C++17 too, keeps an empty list from counting as one).
 #define TRELLIS_CAT_(a, b) a##b
@@ -87,13 +73,14 @@ T pass(T value) {
 // The parameter declarations a1..an of a list of kinds.
 #define TRELLIS_PARAMS(kinds) TRELLIS_CAT(TRELLIS_PARAMS_, TRELLIS_NARGS kinds) kinds
 #define TRELLIS_PARAMS_0() void
-#define TRELLIS_PARAMS_1(k1) TRELLIS_TYPE_##k1 a1
-#define TRELLIS_PARAMS_2(k1, k2) TRELLIS_PARAMS_1(k1), TRELLIS_TYPE_##k2 a2
-#define TRELLIS_PARAMS_3(k1, k2, k3) TRELLIS_PARAMS_2(k1, k2), TRELLIS_TYPE_##k3 a3
-#define TRELLIS_PARAMS_4(k1, k2, k3, k4) TRELLIS_PARAMS_3(k1, k2, k3), TRELLIS_TYPE_##k4 a4
-#define TRELLIS_PARAMS_5(k1, k2, k3, k4, k5) TRELLIS_PARAMS_4(k1, k2, k3, k4), TRELLIS_TYPE_##k5 a5
+#define TRELLIS_PARAMS_1(k1) TRELLIS_KIND_TYPE(k1) a1
+#define TRELLIS_PARAMS_2(k1, k2) TRELLIS_PARAMS_1(k1), TRELLIS_KIND_TYPE(k2) a2
+#define TRELLIS_PARAMS_3(k1, k2, k3) TRELLIS_PARAMS_2(k1, k2), TRELLIS_KIND_TYPE(k3) a3
+#define TRELLIS_PARAMS_4(k1, k2, k3, k4) TRELLIS_PARAMS_3(k1, k2, k3), TRELLIS_KIND_TYPE(k4) a4
+#define TRELLIS_PARAMS_5(k1, k2, k3, k4, k5) \
+    TRELLIS_PARAMS_4(k1, k2, k3, k4), TRELLIS_KIND_TYPE(k5) a5
 #define TRELLIS_PARAMS_6(k1, k2, k3, k4, k5, k6) \
-    TRELLIS_PARAMS_5(k1, k2, k3, k4, k5), TRELLIS_TYPE_##k6 a6
+    TRELLIS_PARAMS_5(k1, k2, k3, k4, k5), TRELLIS_KIND_TYPE(k6) a6
 
 // The arguments a1..an handed on to the module's member.
 #define TRELLIS_ARGS(kinds) TRELLIS_CAT(TRELLIS_ARGS_, TRELLIS_NARGS kinds)
@@ -110,13 +97,17 @@ T pass(T value) {
 // public header's declaration, or the C function is declared twice with
 // different types and the build stops.
 #define TRELLIS_FORWARD(part, result, name, neutral, kinds) \
-    TRELLIS_API TRELLIS_TYPE_##result TRELLIS_CALL name(TRELLIS_PARAMS(kinds)) { \
+    TRELLIS_API TRELLIS_KIND_TYPE(result) \
+    TRELLIS_CALL name(TRELLIS_PARAMS(kinds)) { \
         TRELLIS_GUARD(result, name, neutral, module().part.name(TRELLIS_ARGS(kinds))); \
     }
 #define TRELLIS_GUARD(result, ...) TRELLIS_CAT(TRELLIS_GUARD_, result)(__VA_ARGS__)
 #define TRELLIS_GUARD_RESULT(type, name, neutral, call) \
     return guard<type>(#name, neutral, [&]() -> type { return call; })
-#define TRELLIS_GUARD_Int(name, neutral, call) TRELLIS_GUARD_RESULT(int32_t, name, neutral, call)
-#define TRELLIS_GUARD_UInt(name, neutral, call) TRELLIS_GUARD_RESULT(uint32_t, name, neutral, call)
-#define TRELLIS_GUARD_Char(name, neutral, call) TRELLIS_GUARD_RESULT(char, name, neutral, call)
+#define TRELLIS_GUARD_Int(name, neutral, call) \
+    TRELLIS_GUARD_RESULT(TRELLIS_KIND_TYPE(Int), name, neutral, call)
+#define TRELLIS_GUARD_UInt(name, neutral, call) \
+    TRELLIS_GUARD_RESULT(TRELLIS_KIND_TYPE(UInt), name, neutral, call)
+#define TRELLIS_GUARD_Char(name, neutral, call) \
+    TRELLIS_GUARD_RESULT(TRELLIS_KIND_TYPE(Char), name, neutral, call)
 #define TRELLIS_GUARD_Void(name, neutral, call) guardVoid(#name, [&] { call; })

@@ -42,6 +42,11 @@ bool breaksLine(const char* name) {
 
 }  // namespace
 
+bool IniPlatform::refuse(const char* call, const char* why) {
+    recordFailure(PlatformFailure::because(call, why));
+    return false;
+}
+
 void IniPlatform::setIniCacheFiles(size_t files) {
     std::lock_guard<std::mutex> lock(cacheMutex_);
     cacheFiles_ = files;
@@ -193,8 +198,10 @@ std::unique_ptr<const IniFile> IniPlatform::iniRead(const char* file) {
 
 bool IniPlatform::iniWriteString(const char* section, const char* key, const char* value,
                                  const char* file) {
-    if (section == nullptr || file == nullptr) return false;
-    if (breaksLine(section) || breaksLine(key)) return false;
+    if (section == nullptr) return refuse("iniWriteString", "no section");
+    if (file == nullptr) return refuse("iniWriteString", "no file");
+    if (breaksLine(section) || breaksLine(key))
+        return refuse("iniWriteString", "a line break in a name");
     // Deleting a key or section of a missing file leaves nothing to create.
     const bool deleting = key == nullptr || value == nullptr;
     return rewriteFile(file, !deleting, [&](const std::string& text, bool existed) {
@@ -203,10 +210,11 @@ bool IniPlatform::iniWriteString(const char* section, const char* key, const cha
 }
 
 bool IniPlatform::iniWriteAll(const std::vector<IniChange>& changes, const char* file) {
-    if (file == nullptr) return false;
+    if (file == nullptr) return refuse("iniWriteAll", "no file");
     bool create = false;
     for (const IniChange& c : changes) {
-        if (breaksLine(c.section.c_str()) || (c.key && breaksLine(c.key->c_str()))) return false;
+        if (breaksLine(c.section.c_str()) || (c.key && breaksLine(c.key->c_str())))
+            return refuse("iniWriteAll", "a line break in a name");
         // Only a change that writes a value makes a missing file.
         create = create || (c.key && c.value);
     }

@@ -55,6 +55,10 @@ protected:
     // file had any to edit, and replaces the file with edit's result in one
     // step, so that a reader sees the old content or the new, never a mix,
     // and the new content is on the storage device when the call returns.
+    // (On Windows a file that another program keeps open cannot be
+    // replaced: after a short wait it is written over in place, as the
+    // system's own profile functions write every file, and a reader may
+    // then see a mix.)
     // Temporary files that writers killed before they finished left beside
     // the file are removed. A missing file is created only when create is
     // true; a missing file that is not to be created counts as done. False
@@ -73,6 +77,10 @@ protected:
     virtual int64_t fileTimeNow() = 0;
 
 private:
+    // Records the reason of a write refused before any file is touched;
+    // false, for the refusal to return.
+    bool refuse(const char* call, const char* why);
+
     // The parsed content of file, or null when it cannot be read. For one
     // look-up (`once`) a file not kept is searched line by line.
     std::shared_ptr<const ini::Document> iniDocument(const char* file, bool once);

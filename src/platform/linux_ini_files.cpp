@@ -109,7 +109,7 @@ void removeLeftovers(int folder, const std::string& base) {
 // device, renamed over the file, and the folder flushed so that the rename
 // itself survives a crash. The old file stays whole on any failure.
 bool replaceFile(int folder, const std::string& base, mode_t mode, const std::string& bytes,
-                 Platform& platform) {
+                 NativePlatform& platform) {
     const std::string prefix = base + "." + std::to_string(::getpid()) + ".";
     std::string tmp;
     int tfd = -1;
@@ -127,8 +127,8 @@ bool replaceFile(int folder, const std::string& base, mode_t mode, const std::st
         ok = failed(&platform, "fchmod");
     else if (!writeAll(tfd, bytes.data(), bytes.size()))
         ok = failed(&platform, "write");
-    else if (::fsync(tfd) != 0)
-        ok = failed(&platform, "fsync");
+    else if (!platform.flushToDevice(tfd))
+        ok = false;
     else if (::renameat(folder, tmp.c_str(), folder, base.c_str()) != 0)
         ok = failed(&platform, "renameat");
     if (ok) {
@@ -142,16 +142,43 @@ bool replaceFile(int folder, const std::string& base, mode_t mode, const std::st
     return ok;
 }
 
+// Takes the exclusive lock of fd, waiting for it as long as it takes: a
+// signal does not end the wait. False, with errno set, when it fails.
+bool lockWaiting(int fd) {
+    int r;
+    do r = ::flock(fd, LOCK_EX);
+    while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+// Takes the folder's lock (see lockWaiting). True when it is held, or when
+// the file system cannot lock a folder: NFS emulates flock with byte-range
+// locks, which a folder opened for reading cannot take (EBADF), and some
+// file systems have no locks at all (EINVAL, ENOTSUP). False, with errno
+// set, for any other failure.
+bool lockFolder(int folder) {
+    if (lockWaiting(folder)) return true;
+    return errno == EBADF || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
 // The read-modify-write of rewriteFile, under the folder's lock.
-bool rewriteLocked(Platform* self, const std::string& path, const std::string& base, int folder,
-                   bool create,
+bool rewriteLocked(NativePlatform* self, const std::string& path, const std::string& base,
+                   int folder, bool create,
                    const std::function<std::string(const std::string& text, bool existed)>& edit) {
     // The file is locked as well for the read-modify-write, and replaced by
     // rename so that a reader never sees half a file. A rename swaps the
     // inode under a waiting writer, so after taking the lock make sure it is
     // still the file at the path.
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        // A file this write makes is removed again when the write fails, so
+        // that a failed write leaves nothing behind.
+        bool made = false;
+        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create) {
+            fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_CREAT | O_EXCL, 0644);
+            if (fd < 0 && errno == EEXIST) continue;  // made by another writer meanwhile
+            made = fd >= 0;
+        }
         if (fd < 0) return (!create && errno == ENOENT) || failed(self, "open");
         struct stat held, current;
         bool ok = true;
@@ -159,9 +186,10 @@ bool rewriteLocked(Platform* self, const std::string& path, const std::string& b
             ok = failed(self, "fstat");
         else if (!S_ISREG(held.st_mode))
             ok = refused(self, "iniWrite", "not a regular file");
-        else if (::flock(fd, LOCK_EX) != 0)
+        else if (!lockWaiting(fd))
             ok = failed(self, "flock");
         if (!ok) {
+            if (made) ::unlink(path.c_str());
             ::close(fd);
             return false;
         }
@@ -179,6 +207,7 @@ bool rewriteLocked(Platform* self, const std::string& path, const std::string& b
             if (updated != text)
                 ok = replaceFile(folder, base, held.st_mode & 07777, updated, *self);
         }
+        if (!ok && made) ::unlink(path.c_str());
         ::close(fd);  // releases the file's lock
         return ok;
     }
@@ -219,14 +248,20 @@ bool NativePlatform::rewriteFile(
         errno = code;
         return failed(this, "open");
     }
-    // Where the file system cannot lock a folder (NFS emulates flock with
-    // byte-range locks, which a folder opened for reading cannot take), the
-    // file's own lock alone keeps the writers apart, as it always has.
-    (void)::flock(folder, LOCK_EX);
+    // Where the file system cannot lock a folder, the file's own lock alone
+    // keeps the writers apart. Any other failure to take the folder's lock
+    // refuses the write: going on without it could leave a writer starving.
+    if (!lockFolder(folder)) {
+        failed(this, "flock");
+        ::close(folder);
+        return false;
+    }
     const bool ok = rewriteLocked(this, path, base, folder, create, edit);
     ::close(folder);  // releases the folder's lock
     return ok;
 }
+
+bool NativePlatform::flushToDevice(int fd) { return ::fsync(fd) == 0 || failed(this, "fsync"); }
 
 bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;

@@ -59,6 +59,15 @@ public:
     bool appendToFile(const char* path, const std::string& bytes) override;
     bool readFile(const char* path, std::string& bytes) override;
 
+#if !defined(_WIN32)
+    // Flushes what was written to the open file fd to the storage device
+    // (fsync); false, with the reason recorded, when it fails. The INI
+    // replace protocol flushes the new content of a file through it before
+    // the new file takes the old one's place, so that a test platform can
+    // make that flush fail.
+    virtual bool flushToDevice(int fd);
+#endif
+
 protected:
     // The new content goes to "<file>.<pid>.<8 hex digits>.tmp" beside the
     // file. On Linux the digits are random and the writer holds its
@@ -93,14 +102,7 @@ inline bool refused(Platform* platform, const char* call, const char* why) {
     return false;
 }
 
-#if defined(_WIN32)
-// The command line that starts program with args: each part as it is, joined
-// by blanks, a part quoted (by the rules that CommandLineToArgvW and the C
-// runtime split a command line with) when, and only when, it holds a blank, a
-// tab or a double quote, or is empty; so no text inside a part can add or
-// take away an argument, and a plain command line is left byte for byte.
-std::string commandLine(const std::string& program, const std::vector<std::string>& args);
-#else
+#if !defined(_WIN32)
 // Maps a Windows-style path onto the file system: backslashes become slashes,
 // a drive prefix ("C:") is dropped, and each component that does not exist as
 // written is matched case-insensitively (ASCII letters only) against the

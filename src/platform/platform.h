@@ -100,11 +100,17 @@ public:
     // at most size - 1 bytes plus a NUL, and returns the number of bytes copied.
     virtual uint32_t iniGetString(const char* section, const char* key, const char* def, char* out,
                                   uint32_t size, const char* file) = 0;
-    // Reads an optional sign and leading decimal digits; `def` when missing.
+    // Reads the value's first 29 bytes as the system's conversion does:
+    // leading blanks, an optional sign, an optional base prefix ("0x" or "0X"
+    // hexadecimal, "0o" octal, "0b" binary) and the digits of that base up to
+    // the first other character, wrapping at 32 bits ("42A9" is 42, "B4" is
+    // 0); `def` when the key or the file is missing or the value is empty.
     virtual int32_t iniGetInt(const char* section, const char* key, int32_t def,
                               const char* file) = 0;
     // Writes key=value; a null key deletes the section, a null value the key.
-    // Never creates a directory. Returns false when nothing could be written.
+    // Never creates a directory. Returns false when nothing could be written,
+    // with the reason recorded (a null section or file, or a line break in a
+    // name, is refused).
     virtual bool iniWriteString(const char* section, const char* key, const char* value,
                                 const char* file) = 0;
     // The file read once for many look-ups; never null.
@@ -127,6 +133,7 @@ public:
     virtual bool setEnv(const char* name, const char* value) = 0;
 
     // ---- module path: GetModuleFileName(NULL), the host program's own file
+    // Empty when it cannot be had.
     virtual std::string modulePath() = 0;
 
     // ---- debug output: OutputDebugString; the bytes are sent as given
@@ -138,7 +145,8 @@ public:
     virtual void freeLibrary(void* library) = 0;
 
     // ---- processes: toolhelp snapshot, CreateProcess, WaitForSingleObject
-    // The executable file names (no folder) of the running processes.
+    // The executable file names (no folder) of the running processes; none
+    // when the list cannot be read.
     virtual std::vector<std::string> processNames() = 0;
     // Starts `program` with the argument vector `args` (program name not
     // included), no shell. Returns a process handle (> 0) or 0 on failure.

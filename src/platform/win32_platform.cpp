@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "common/cp949.h"
 #include "platform/win32_files.h"
 
@@ -272,40 +273,6 @@ std::vector<std::string> NativePlatform::processNames() {
         if (entry.szExeFile[0] != '\0') names.emplace_back(entry.szExeFile);
     }
     return names;
-}
-
-namespace {
-
-// One part of a command line, quoted when it holds a blank, a tab or a
-// double quote (or is empty): inside the quotes a double quote is escaped
-// with a backslash, and the backslashes before a double quote or the closing
-// quote are doubled, which CommandLineToArgvW and the C runtime undo.
-std::string quoteArgument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
-    std::string out = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, '\\');
-    return out + "\"";
-}
-
-}  // namespace
-
-std::string commandLine(const std::string& program, const std::vector<std::string>& args) {
-    // The program name is split by simpler rules (quotes only, no escapes),
-    // and a file name cannot hold a double quote: plain quotes do.
-    std::string line =
-        program.find_first_of(" \t") == std::string::npos ? program : "\"" + program + "\"";
-    for (const auto& a : args) line += " " + quoteArgument(a);
-    return line;
 }
 
 int64_t NativePlatform::startProcess(const std::string& program,

@@ -13,17 +13,6 @@ constexpr const char* kTickVariable = "TICK_COUNT_LOGIN";
 // The variable is read into a 64-byte buffer: a longer value does not fit.
 constexpr size_t kTickTextMax = 63;
 
-// Where the older record keeps its account arrays.
-struct OlderArray {
-    uint32_t recordOffset;  // of element 0
-    FieldSpec entryField;   // element n goes to this field of entry n
-};
-constexpr OlderArray kOlderArrays[] = {
-    {118, L::entry::kAccountNo},
-    {382, L::entry::kPassword},
-    {574, L::entry::kName},
-};
-
 }  // namespace
 
 uint32_t Intake::parseTickText(const std::string& text) {
@@ -57,11 +46,11 @@ uint32_t Intake::fillEntriesFromOlderRecord(const uint8_t* record, uint8_t* bloc
     uint32_t filled = 0;
     for (uint32_t n = 0; n < count; ++n) {
         bool inside = true;
-        for (const OlderArray& a : kOlderArrays)
+        for (const L::OlderArray& a : L::kOlderArrays)
             if (a.recordOffset + a.entryField.width * (n + 1) > L::kRecordV1Size) inside = false;
         if (!inside) break;  // the arrays only grow further out with n
         uint8_t* entry = block + L::kAccountArea.offset + L::kEntrySize * n;
-        for (const OlderArray& a : kOlderArrays)
+        for (const L::OlderArray& a : L::kOlderArrays)
             std::memcpy(entry + a.entryField.offset,
                         record + a.recordOffset + a.entryField.width * n, a.entryField.width);
         ++filled;

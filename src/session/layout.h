@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/fields.h"
+#include "trellis/trellis.h"
 
 namespace trellis::layout {
 
@@ -83,9 +84,31 @@ inline constexpr FieldSpec kProductCode{142, 3};
 inline constexpr FieldSpec kBranchCode{145, 4};
 }  // namespace entry
 
+// The older login record keeps the first accounts in three arrays of its
+// own, element n of each at recordOffset + width * n: the numbers, the
+// passwords and the names. Its intake copies element n into the field of
+// login account entry n that has the element's width.
+struct OlderArray {
+    uint32_t recordOffset;  // of element 0
+    FieldSpec entryField;   // element n goes to this field of entry n
+};
+inline constexpr OlderArray kOlderArrays[] = {
+    {118, entry::kAccountNo},
+    {382, entry::kPassword},
+    {574, entry::kName},
+};
+
+// The sizes that the public header gives the host are the layout's.
+static_assert(kBlockSize == TRELLIS_SESSION_BLOCK_SIZE);
+static_assert(kRecordV1Size == TRELLIS_LOGIN_RECORD_V1_SIZE);
+static_assert(kEntrySize == TRELLIS_LOGIN_ACCOUNT_ENTRY_SIZE);
+static_assert(kMaxEntries == TRELLIS_LOGIN_ACCOUNT_MAX);
+
 static_assert(kAccountArea.offset + kAccountArea.width == kOrderPwdLockCount.offset);
 static_assert(kAccountNotation.offset + kAccountNotation.width == kBlockSize);
 static_assert(kEntrySize * kMaxEntries <= kAccountArea.width);
 static_assert(kCertDn.offset + kCertDn.width == kEtcInfo1.offset);
+static_assert(entry::kBranchCode.offset + entry::kBranchCode.width == kEntrySize);
+static_assert(kOlderArrays[0].recordOffset + kOlderArrays[0].entryField.width <= kRecordV1Size);
 
 }  // namespace trellis::layout

@@ -7,13 +7,32 @@
 #include <string>
 #include <type_traits>
 
+#include "trellis/trellis.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
 #endif
 
+// The export `name` with the function type that the public header declares
+// for it: the one way the tests name an export they call, so that no test
+// writes an export's signature by hand and a call through a stale type
+// cannot compile.
+#define TRELLIS_EXPORTED(name) (::trellis::test::ExportName<decltype(&::name)>{#name})
+
 namespace trellis::test {
+
+// An export's name and its function pointer type; made by TRELLIS_EXPORTED.
+// A table of exports holds these, typed by one of its entries
+// (ExportName<decltype(&::GetTeamCode)>): an entry of another type does not
+// compile. A null name stands for no export.
+template <class F>
+struct ExportName {
+    static_assert(std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>,
+                  "an export is a function");
+    const char* name = nullptr;
+};
 
 // The last loader error as text, for a failed test's message.
 inline std::string loaderError() {
@@ -43,12 +62,10 @@ public:
 
     bool loaded() const { return handle_ != nullptr; }
 
-    // The export of that name as F, a function type or a function pointer
-    // type; null when the library lacks it.
+    // The export as the header declares it; null when the library lacks it.
     template <class F>
-    auto fn(const char* name) const {
-        using Pointer = std::conditional_t<std::is_function_v<F>, F*, F>;
-        return reinterpret_cast<Pointer>(symbol(name));
+    F fn(ExportName<F> name) const {
+        return reinterpret_cast<F>(symbol(name.name));
     }
 
 private:
@@ -70,11 +87,11 @@ class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(library_.loaded()) << loaderError(); }
 
-    // The export of that name; a missing export fails the test.
+    // The export as the header declares it; a missing export fails the test.
     template <class F>
-    auto fn(const char* name) {
-        auto f = library_.fn<F>(name);
-        EXPECT_NE(f, nullptr) << name;
+    F fn(ExportName<F> name) {
+        F f = library_.fn(name);
+        EXPECT_NE(f, nullptr) << name.name;
         return f;
     }
 

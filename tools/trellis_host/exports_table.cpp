@@ -35,37 +35,7 @@ const ExportEntry* findExport(const std::string& name) {
     return nullptr;
 }
 
-const char* kindName(Kind kind) {
-    switch (kind) {
-        case kinds::Text:
-            return "text";
-        case kinds::MText:
-            return "mtext";
-        case kinds::Buf:
-            return "buf";
-        case kinds::Size:
-            return "size";
-        case kinds::ISize:
-            return "isize";
-        case kinds::Int:
-            return "int";
-        case kinds::UInt:
-            return "uint";
-        case kinds::Char:
-            return "char";
-        case kinds::Item:
-            return "item";
-        case kinds::Record:
-            return "record";
-        case kinds::IntOut:
-            return "intout";
-        case kinds::List:
-            return "list";
-        case kinds::Void:
-            return "void";
-    }
-    return "?";
-}
+const char* kindName(Kind kind) { return kinds::scriptName(kind); }
 
 std::string signatureText(const std::vector<Kind>& params, Kind result) {
     std::string text;

@@ -1,18 +1,9 @@
 // The call table of the host: every export of the library with the kinds of
 // its parameters and result and a typed caller, made from the library's
 // export list (src/exports/export_list.h). The kinds say what a parameter
-// carries, which is what a script writes for it:
-//   Text    const char*           a NUL-ended text (account numbers too)
-//   MText   char*                 a text the export may change in place
-//   Buf     char*                 an output buffer, zero-filled by the caller
-//   Size    uint32_t              a buffer size
-//   ISize   int32_t               a buffer size passed as a signed count
-//   Int     int32_t               UInt  uint32_t        Char  char
-//   Item    TrellisLinkDataItem*  a 276-byte link data item
-//   Record  const void*           a login record
-//   IntOut  int32_t*              an integer the export writes
-//   List    TrellisAccountList*   an account list (only null from outside)
-// Results are Int, UInt, Char or Void.
+// carries, which is what a script writes for it; the kinds, their C types and
+// their names in scripts are the library's own table (src/exports/
+// export_kinds.h).
 //
 // The caller of an export is made from its declaration in the public header,
 // and the build checks that the list's kinds match that declaration, so a
@@ -26,30 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "exports/export_kinds.h"
 #include "trellis/trellis.h"
 
 namespace trellis_host {
 
-namespace kinds {
-// Unscoped, so that the export list's "(Buf, Size)" reads as a list of kinds
-// where this namespace is in use. The names are CamelCase because TEXT,
-// VOID, INT and CHAR are macros or types of windows.h.
-enum Kind : unsigned char {
-    Text,
-    MText,
-    Buf,
-    Size,
-    ISize,
-    Int,
-    UInt,
-    Char,
-    Item,
-    Record,
-    IntOut,
-    List,
-    Void
-};
-}  // namespace kinds
+namespace kinds = trellis::kinds;
 using kinds::Kind;
 
 // The kind as scripts' error messages write it: "buf", "isize", "void", ...
@@ -107,29 +80,11 @@ private:
     template <class T>
     static constexpr bool describes(Kind k) {
         switch (k) {
-            case kinds::Text:
-                return std::is_same_v<T, const char*>;
-            case kinds::MText:
-            case kinds::Buf:
-                return std::is_same_v<T, char*>;
-            case kinds::Size:
-            case kinds::UInt:
-                return std::is_same_v<T, uint32_t>;
-            case kinds::ISize:
-            case kinds::Int:
-                return std::is_same_v<T, int32_t>;
-            case kinds::Char:
-                return std::is_same_v<T, char>;
-            case kinds::Item:
-                return std::is_same_v<T, TrellisLinkDataItem*>;
-            case kinds::Record:
-                return std::is_same_v<T, const void*>;
-            case kinds::IntOut:
-                return std::is_same_v<T, int32_t*>;
-            case kinds::List:
-                return std::is_same_v<T, TrellisAccountList*>;
-            case kinds::Void:
-                return std::is_void_v<T>;
+#define TRELLIS_HOST_DESCRIBES(name, type, script) \
+    case kinds::name: \
+        return std::is_same_v<T, kinds::CType<kinds::name>>;
+            TRELLIS_EXPORT_KINDS(TRELLIS_HOST_DESCRIBES)
+#undef TRELLIS_HOST_DESCRIBES
         }
         return false;
     }

@@ -1,5 +1,7 @@
 #include "os.h"
 
+#include "common/command_line.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -44,27 +46,6 @@ std::string lastErrorText() {
            (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
     return message + (message.empty() ? "" : " ") + "(error " + std::to_string(code) + ")";
-}
-
-// One argument of a command line as the C runtime's argument splitting reads
-// it back: quoted when it has blanks or quotes, with the backslashes before
-// a quote doubled.
-std::string quoteArgument(const std::string& arg) {
-    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
-    std::string out = "\"";
-    size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(2 * backslashes, '\\');
-    out += '"';
-    return out;
 }
 
 // Converts through UTF-16; false for input invalid in its code page or with
@@ -131,9 +112,8 @@ bool isAbsolute(const std::string& path) {
 size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
 int runInPlace(const std::vector<std::string>& args, std::string& error) {
-    std::string commandLine;
-    for (const std::string& a : args)
-        commandLine += (commandLine.empty() ? "" : " ") + quoteArgument(a);
+    std::string commandLine =
+        trellis::commandLine(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
