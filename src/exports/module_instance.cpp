@@ -42,10 +42,13 @@ void dropModule() {
 
 #ifdef _WIN32
 // At process exit the other threads have already been ended, perhaps while
-// holding the lock: then the teardown is skipped rather than waiting for
-// ever, and the system frees the memory.
+// holding the lock or waiting for it. The lock is then left alone: taking a
+// lock that a thread ended in holding would wait for ever, and letting go of
+// one that ended threads were waiting for can too (Wine's SRW locks wait for
+// the waiters they wake). The module is dropped only when no thread was in
+// it; otherwise the system frees the memory.
 void teardownAtExit() {
-    if (!tryLockModule()) return;
+    if (threadsInModule() != 0 || !tryLockModule()) return;
     dropModule();
     unlockModule();
 }

@@ -42,14 +42,20 @@ void unlink(ThreadState* state) {
 }
 
 // Called by the system for a thread's block when the thread ends and, for
-// every thread's block, when the index is freed.
+// every thread's block, when the index is freed. The lock is only tried: at
+// process exit the system also calls it for the exiting thread after it has
+// ended every other thread, one of which may have held the lock. A block
+// not freed here stays on the list for releaseThreadStates.
 void WINAPI release(void* block) {
     if (block == nullptr) return;
     auto* state = static_cast<ThreadState*>(block);
-    {
-        std::lock_guard<Mutex> hold(g_lock);
-        unlink(state);
+    for (int attempt = 0;; ++attempt) {
+        if (g_lock.try_lock()) break;
+        if (attempt == 100) return;
+        ::Sleep(0);
     }
+    unlink(state);
+    g_lock.unlock();
     freeBlock(state);
 }
 
