@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its test run need on a Debian machine:
-# the MinGW-w64 i686 cross compilers (the "-posix" variants, whose C++ runtime
-# has std::thread and std::mutex), GoogleTest's sources to build with them,
-# Wine with its 32-bit part, and a Korean locale (Wine takes its ANSI code
-# page, 949, from it). Does nothing when everything is present.
+# clang, lld and the LLVM tools, which build for Windows in MinGW mode; the
+# MinGW-w64 i686 headers, import libraries and GCC run-time (the "-posix"
+# variant, whose C++ run-time has std::thread and std::mutex), GoogleTest's
+# sources to build with them, Wine with its 32-bit part, and a Korean locale
+# (Wine takes its ANSI code page, 949, from it). Does nothing when everything
+# is present.
 set -euo pipefail
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
-packages=(cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+packages=(cmake make clang lld llvm g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
           mingw-w64-i686-dev googletest wine wine32:i386 locales)
 missing=()
 for p in "${packages[@]}"; do

@@ -34,11 +34,23 @@ std::set<std::string> definedSymbols() {
     if (dir.Size != 0) {
         const auto* exports =
             reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
-        // Every export has a name: nothing is reachable by ordinal alone.
-        EXPECT_EQ(exports->NumberOfNames, exports->NumberOfFunctions);
         const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-        for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        const auto* nameSlots =
+            reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
+        const auto* functionRvas =
+            reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions);
+        std::set<DWORD> named;
+        for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
             names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+            named.insert(nameSlots[i]);
+        }
+        // Every export has a name: nothing is reachable by ordinal alone. An
+        // empty slot of the address table (no function, as lld leaves below
+        // the first ordinal) exports nothing.
+        for (DWORD slot = 0; slot < exports->NumberOfFunctions; ++slot)
+            if (functionRvas[slot] != 0)
+                EXPECT_TRUE(named.count(slot) != 0)
+                    << "ordinal " << exports->Base + slot << " has no name";
     }
     ::FreeLibrary(module);
     return names;

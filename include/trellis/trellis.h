@@ -20,7 +20,8 @@
 #if defined(_WIN32)
 #  define TRELLIS_CALL __cdecl
 #  if defined(TRELLIS_BUILDING_LIBRARY)
-#    define TRELLIS_EXPORT __declspec(dllexport)
+     /* The library's module-definition file names the exports. */
+#    define TRELLIS_EXPORT
 #  else
 #    define TRELLIS_EXPORT __declspec(dllimport)
 #  endif

@@ -34,11 +34,17 @@ if ! diff -u "$work/listed" "$work/exported" > "$work/diff"; then
   cat "$work/diff"
 fi
 if grep -E '^_|@' "$work/exported"; then fail "decorated export names (above)"; fi
-# "Number in:" gives both counts in hexadecimal.
-functions=$(awk '/^\tExport Address Table/ {print $NF; exit}' "$work/headers")
-names=$(awk '/^\t\[Name Pointer\/Ordinal\] Table/ {print $NF; exit}' "$work/headers")
-if [ -z "$functions" ] || [ -z "$names" ] || [ $((16#$functions)) -ne $((16#$names)) ]; then
-  fail "'$functions' exports but '$names' names: some are reachable by ordinal only"
+# Every function of the export address table has a name: the "[Ordinal/Name
+# Pointer] Table" names as many entries as the address table lists functions.
+# objdump lists no empty slot (RVA 0, which lld leaves below the first
+# ordinal): it exports nothing.
+functions=$(awk '/^Export Address Table -- / {on = 1; next}
+     on && /^$/ {exit}
+     on && /Export RVA|Forwarder RVA/ {n++}
+     END {print n + 0}' "$work/headers")
+names=$(wc -l < "$work/exported")
+if [ "$functions" -ne "$names" ]; then
+  fail "$functions functions in the address table but $names names: some are reachable by ordinal only"
 fi
 
 # Imports: only DLLs of Windows itself.

@@ -56,10 +56,13 @@ if(WIN32)
   # The consumer is configured from another folder: the toolchain file by
   # its full path, however it was given to this build.
   file(REAL_PATH ${CMAKE_TOOLCHAIN_FILE} TRELLIS_TOOLCHAIN_FILE BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
+  # The pkg-config consumer is built with GCC's MinGW C compiler and GNU ld,
+  # as a MinGW developer's program would be; the CMake one with this build's
+  # toolchain.
   add_test(NAME host_package_consumer
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/package_consumer_windows.sh
       ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/e2e/package
-      ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer ${CMAKE_C_COMPILER} ${CMAKE_OBJDUMP}
+      ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/host_consumer ${TRELLIS_MINGW_PREFIX}-gcc ${CMAKE_OBJDUMP}
       ${TRELLIS_TOOLCHAIN_FILE} ${CMAKE_CROSSCOMPILING_EMULATOR})
 else()
   set(TRELLIS_CONSUMER_FLAGS "")
