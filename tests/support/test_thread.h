@@ -108,6 +108,7 @@ public:
 private:
     HANDLE event_;
 #else
+    Signal() = default;
     void raise() {
         std::lock_guard<std::mutex> hold(mutex_);
         raised_ = true;
