@@ -151,5 +151,20 @@ format:
 	@bash scripts/install-deps.sh format
 	clang-format -i $(FORMAT_SOURCES)
 
+# The same kind of table for the real target: trellis.dll and the Windows
+# benchmark program in an optimised build of their own, run under Wine (not
+# part of CI: timings under Wine are noisy). BENCH_ARGS go to the program
+# (e.g. BENCH_ARGS="--filter seed"; "--window-ms 0" skips the EnvSet.ini
+# replacement window).
+BENCH_WINDOWS_DIR ?= build-bench-windows
+.PHONY: bench-windows
+bench-windows: windows-deps
+	cmake -S . -B $(BENCH_WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchains/mingw-w64-i686.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTRELLIS_BENCH=ON -DTRELLIS_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_WINDOWS_DIR) -j $(JOBS) --target trellis-bench
+	@bash scripts/wine-session start
+	bash scripts/wine-run $(BENCH_WINDOWS_DIR)/trellis-bench.exe $(BENCH_ARGS); status=$$?; \
+	  bash scripts/wine-session stop; exit $$status
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(BENCH_DIR) $(THREAD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(WINDOWS_DIR) $(BENCH_DIR) $(BENCH_WINDOWS_DIR) $(THREAD_DIR) $(FUZZ_DIR)

@@ -4,8 +4,8 @@
 # lld and the LLVM tools, which build for Windows in MinGW mode and make and
 # use the MSVC import library (clang-cl, lld-link, llvm-dlltool,
 # llvm-readobj); the MinGW-w64 i686 headers, import libraries and GCC
-# run-time (the "-posix" variant, whose C++ run-time has std::thread and
-# std::mutex), with GCC's C compiler for the MinGW consumer test; GoogleTest's
+# run-time (the "-win32" thread model, which carries no winpthreads into the
+# DLL), with GCC's C compiler for the MinGW consumer test; GoogleTest's
 # sources to build with them; Wine with its 32-bit part; and a Korean locale
 # (Wine takes its ANSI code page, 949, from it).
 # Does nothing when everything is present.
@@ -13,8 +13,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/deps.sh"
 
 deps_ensure cmake=cmake make=make clang=clang lld=lld-link llvm=llvm-dlltool \
-  g++-mingw-w64-i686-posix=i686-w64-mingw32-g++-posix \
-  gcc-mingw-w64-i686-posix=i686-w64-mingw32-gcc \
+  g++-mingw-w64-i686-win32=/usr/lib/gcc/i686-w64-mingw32/12-win32/include/c++ \
+  gcc-mingw-w64-i686-win32=i686-w64-mingw32-gcc \
   binutils-mingw-w64-i686=i686-w64-mingw32-windres mingw-w64-i686-dev= \
   googletest=/usr/src/googletest wine=wine wine32:i386= locales=locale
 

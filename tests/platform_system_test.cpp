@@ -33,6 +33,7 @@
 #include "platform/native_platform.h"
 #include "support/command_line_cases.h"
 #include "support/temp_dir.h"
+#include "support/test_thread.h"
 
 namespace trellis {
 namespace {
@@ -321,7 +322,7 @@ TEST(PlatformFailure, BelongsToTheThreadAndThePlatformThatRecordedIt) {
     EXPECT_FALSE(other.lastFailure());
 
     bool seenElsewhere = true;
-    std::thread([&] { seenElsewhere = static_cast<bool>(platform.lastFailure()); }).join();
+    test::TestThread([&] { seenElsewhere = static_cast<bool>(platform.lastFailure()); }).join();
     EXPECT_FALSE(seenElsewhere);
 
     // A call that succeeds leaves the reason of the one that failed.

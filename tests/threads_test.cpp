@@ -5,60 +5,24 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/module_lock.h"
 #include "support/linkdata_items.h"
 #include "support/loaded_library.h"
 #include "support/module_fixture.h"
+#include "support/test_thread.h"
 
 namespace trellis::test {
 namespace {
 
-// Starts all threads at once, so that their first calls meet.
-class StartLine {
-public:
-    explicit StartLine(int count) : waiting_(count) {}
-    void arriveAndWait() {
-        std::unique_lock<std::mutex> hold(mutex_);
-        if (--waiting_ == 0) cv_.notify_all();
-        cv_.wait(hold, [&] { return waiting_ == 0; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    int waiting_;
-};
-
-// A one-way signal between two threads.
-class Signal {
-public:
-    void raise() {
-        std::lock_guard<std::mutex> hold(mutex_);
-        raised_ = true;
-        cv_.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> hold(mutex_);
-        cv_.wait(hold, [&] { return raised_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool raised_ = false;
-};
 
 // Whether another thread could take the module lock right now.
 bool lockFreeForOthers() {
     bool taken = false;
-    std::thread other([&] {
+    TestThread other([&] {
         taken = tryLockModule();
         if (taken) unlockModule();
     });
@@ -113,7 +77,7 @@ TEST(ModuleLock, SecureErasePassesRunWithoutTheLock) {
         Module module(platform);
         int32_t result = -1;
         unsigned depthAfter = 0;
-        std::thread eraser([&] {
+        TestThread eraser([&] {
             // As an export holds it; twice for a call nested in another.
             for (int i = 0; i < holds; ++i) lockModule();
             result = module.security.SecureErase(path.c_str());
@@ -190,7 +154,7 @@ TEST_F(ThreadedLibraryTest, FirstCallsOfManyThreadsMakeOneModule) {
     // to make the module, and every store must land in the one that stays.
     constexpr int kThreads = 8;
     StartLine start(kThreads);
-    std::vector<std::thread> threads;
+    std::vector<TestThread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             TrellisLinkDataItem item =
@@ -226,7 +190,7 @@ TEST_F(ThreadedLibraryTest, ConcurrentLinkDataTrCountsAccountsAndClock) {
     std::atomic<int> failures{0};
     std::vector<int> rounds(kThreads, 0);
     StartLine start(kThreads);
-    std::vector<std::thread> threads;
+    std::vector<TestThread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             const std::string own = "9" + std::string(9, static_cast<char>('0' + t)) + "9";
@@ -304,7 +268,7 @@ TEST_F(ThreadedLibraryTest, ConcurrentCallsOfExportsThatReturnNothing) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<int> rounds(kThreads, 0);
     StartLine start(kThreads);
-    std::vector<std::thread> threads;
+    std::vector<TestThread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             const std::string own = "SCREEN0" + std::to_string(t);
@@ -389,7 +353,7 @@ void useLibraryThenExit(bool otherThreadsRunning) {
     if (otherThreadsRunning) {
         g_exitWithBusyThreads = true;
         for (int t = 0; t < 3; ++t) {
-            std::thread([set, t] {
+            TestThread([set, t] {
                 for (int i = 0;; ++i) {
                     TrellisLinkDataItem item =
                         linkItem("LATE_" + std::to_string(t), std::to_string(i));

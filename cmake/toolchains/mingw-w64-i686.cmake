@@ -21,7 +21,12 @@ set(CMAKE_RANLIB llvm-ranlib)
 # GCC's MinGW run-time comes in two thread models, each in a folder of its
 # own: "posix" (over winpthreads, with std::thread and std::mutex) and
 # "win32" (plain Win32, without them). clang does not find either by itself.
-set(TRELLIS_MINGW_THREADS posix CACHE STRING "Thread model of GCC's MinGW run-time: posix or win32")
+# Everything is built over "win32": winpthreads, linked into every DLL, takes
+# a TLS index at load that it never gives back (about 1,086 loads end the
+# host) and imports calls such as SetSystemTime that the library never makes.
+# Without std::thread or std::mutex, the library locks with Windows' SRW
+# locks and the tests start threads through tests/support/test_thread.h.
+set(TRELLIS_MINGW_THREADS win32 CACHE STRING "Thread model of GCC's MinGW run-time: posix or win32")
 set(TRELLIS_MINGW_RUNTIME /usr/lib/gcc/${TRELLIS_MINGW_PREFIX}/12-${TRELLIS_MINGW_THREADS})
 set(TRELLIS_MINGW_CXX_INCLUDE ${TRELLIS_MINGW_RUNTIME}/include/c++)
 set(CMAKE_CXX_FLAGS_INIT

@@ -1,50 +1,136 @@
 #include "common/module_lock.h"
 
+#include <atomic>
+#include <cstdint>
+#include <type_traits>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+
 #include <mutex>
+#endif
 
 namespace trellis {
 namespace {
-// std::mutex is constant-initialised and trivially destroyed: taking it is
-// safe before any constructor and after every destructor of this library ran.
-// The recursion is counted per thread beside it.
-std::mutex g_moduleMutex;
-thread_local unsigned t_holds = 0;
-unsigned g_outside = 0;  // changed only with the mutex held
+
+// The system's own exclusive lock, without recursion: an SRW lock on Windows,
+// whose C++ runtime there has no std::mutex; std::mutex elsewhere. Both start
+// as all zero bytes and need no destruction.
+#ifdef _WIN32
+class SystemLock {
+public:
+    void lock() { ::AcquireSRWLockExclusive(&lock_); }
+    bool tryLock() { return ::TryAcquireSRWLockExclusive(&lock_) != 0; }
+    void unlock() { ::ReleaseSRWLockExclusive(&lock_); }
+
+private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+};
+using ThreadId = uint32_t;  // never 0 for a thread
+ThreadId currentThread() { return ::GetCurrentThreadId(); }
+#else
+class SystemLock {
+public:
+    void lock() { mutex_.lock(); }
+    bool tryLock() { return mutex_.try_lock(); }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    std::mutex mutex_;
+};
+using ThreadId = uintptr_t;  // pthread_self(), never 0 for a thread
+ThreadId currentThread() { return reinterpret_cast<ThreadId>(pthread_self()); }
+static_assert(sizeof(pthread_t) == sizeof(ThreadId));
+#endif
+
+struct ModuleLock {
+    SystemLock system;
+    // The thread that holds the lock (0: none). Another thread may read it
+    // at any time, and never finds its own id there unless it holds the lock:
+    // only the owner writes its id, and clears it before it lets go.
+    std::atomic<ThreadId> owner{0};
+    unsigned holds = 0;               // the owner's holds; changed only by the owner
+    unsigned outside = 0;             // threads in a ModuleLockRelease; changed with the lock held
+    std::atomic<unsigned> inside{0};  // see threadsInModule
+};
+
+// The process detach of the library takes the lock after every destructor of
+// the library may have run, and a call may come in before any constructor
+// has: the lock must be constant-initialised (checked by the compiler) and
+// never destroyed.
+static_assert(std::is_trivially_destructible_v<ModuleLock>,
+              "the module lock must outlive every destructor of the library");
+#if defined(__clang__)
+[[clang::require_constant_initialization]]
+#elif defined(__GNUC__)
+__constinit
+#endif
+ModuleLock g_lock;
+
+bool ownedHere() { return g_lock.owner.load(std::memory_order_relaxed) == currentThread(); }
+
+void becomeOwner() {
+    g_lock.owner.store(currentThread(), std::memory_order_relaxed);
+    g_lock.holds = 1;
+}
+
+void giveUpOwnership() {
+    g_lock.holds = 0;
+    g_lock.owner.store(0, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void lockModule() {
-    if (t_holds == 0) g_moduleMutex.lock();
-    ++t_holds;
+    if (ownedHere()) {
+        ++g_lock.holds;
+        return;
+    }
+    g_lock.inside.fetch_add(1);
+    g_lock.system.lock();
+    becomeOwner();
 }
 
 bool tryLockModule() {
-    if (t_holds == 0 && !g_moduleMutex.try_lock()) return false;
-    ++t_holds;
+    if (ownedHere()) {
+        ++g_lock.holds;
+        return true;
+    }
+    if (!g_lock.system.tryLock()) return false;
+    g_lock.inside.fetch_add(1);
+    becomeOwner();
     return true;
 }
 
 void unlockModule() {
-    if (--t_holds == 0) g_moduleMutex.unlock();
+    if (--g_lock.holds != 0) return;
+    giveUpOwnership();
+    g_lock.system.unlock();
+    g_lock.inside.fetch_sub(1);
 }
 
-ModuleLockRelease::ModuleLockRelease() : released_(t_holds == 1) {
+ModuleLockRelease::ModuleLockRelease() : released_(ownedHere() && g_lock.holds == 1) {
     if (released_) {
-        t_holds = 0;
-        ++g_outside;
-        g_moduleMutex.unlock();
+        ++g_lock.outside;
+        giveUpOwnership();
+        g_lock.system.unlock();
     }
 }
 
 ModuleLockRelease::~ModuleLockRelease() {
     if (released_) {
-        g_moduleMutex.lock();
-        --g_outside;
-        t_holds = 1;
+        g_lock.system.lock();
+        becomeOwner();
+        --g_lock.outside;
     }
 }
 
-unsigned moduleLockDepth() { return t_holds; }
+unsigned moduleLockDepth() { return ownedHere() ? g_lock.holds : 0; }
 
-unsigned threadsOutsideModuleLock() { return g_outside; }
+unsigned threadsOutsideModuleLock() { return g_lock.outside; }
+
+unsigned threadsInModule() { return g_lock.inside.load(); }
 
 }  // namespace trellis

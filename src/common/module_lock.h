@@ -3,9 +3,11 @@
 // Every export holds it for the time it touches module state, so that calls
 // from several threads of the host run one after the other. A thread may take
 // it again while it holds it (a callback from the item-master library into an
-// export), so it counts the holds of each thread. It lives in a constant-
-// initialised object that needs no destruction: it can be taken at any time,
-// also during process exit and unload.
+// export), so it counts the holds of the thread that owns it. It lives in a
+// constant-initialised object that needs no destruction: it can be taken at
+// any time, also during process exit and unload. It keeps nothing per thread:
+// the owner's id and its hold count are kept in the lock, so it needs no
+// thread-local storage (which a Windows DLL could not give back at unload).
 //
 // Long work that touches no module state (the overwrite passes of a secure
 // erase, the wait for the protection program) runs in outsideModuleLock, so
@@ -56,5 +58,12 @@ unsigned moduleLockDepth();
 // The number of threads that have given up their hold in a ModuleLockRelease
 // and not yet taken it back. Read it with the lock held.
 unsigned threadsOutsideModuleLock();
+
+// The number of threads in the module's code: those that hold the lock,
+// wait for it, or work outside it in a ModuleLockRelease. A thread counts
+// from the moment it asks for the lock until it gives up its last hold, so
+// an unload that waits until it is the only one left frees nothing that a
+// call still uses.
+unsigned threadsInModule();
 
 }  // namespace trellis

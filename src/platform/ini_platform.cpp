@@ -48,14 +48,14 @@ bool IniPlatform::refuse(const char* call, const char* why) {
 }
 
 void IniPlatform::setIniCacheFiles(size_t files) {
-    std::lock_guard<std::mutex> lock(cacheMutex_);
+    std::lock_guard<Mutex> lock(cacheMutex_);
     cacheFiles_ = files;
     if (cache_.size() > files)
         cache_.erase(cache_.begin(), cache_.end() - static_cast<std::ptrdiff_t>(files));
 }
 
 void IniPlatform::forget(const std::string& path) {
-    std::lock_guard<std::mutex> lock(cacheMutex_);
+    std::lock_guard<Mutex> lock(cacheMutex_);
     cache_.erase(std::remove_if(cache_.begin(), cache_.end(),
                                 [&](const Cached& c) { return c.path == path; }),
                  cache_.end());
@@ -72,7 +72,7 @@ std::shared_ptr<const ini::Document> IniPlatform::iniDocument(const char* file, 
     std::shared_ptr<const ini::Document> kept;
     FileStamp keptStamp;
     {
-        std::lock_guard<std::mutex> lock(cacheMutex_);
+        std::lock_guard<Mutex> lock(cacheMutex_);
         for (auto it = cache_.begin(); it != cache_.end(); ++it) {
             if (it->path != path) continue;
             std::rotate(it, it + 1, cache_.end());  // most recently used goes last
@@ -101,7 +101,7 @@ std::shared_ptr<const ini::Document> IniPlatform::iniDocument(const char* file, 
     const bool keep = bytes.size() <= kLargestCachedFile && stamp.modified < readAt - kQuietNs;
     auto document = std::make_shared<const ini::Document>(std::move(bytes), keep || !once);
 
-    std::lock_guard<std::mutex> lock(cacheMutex_);
+    std::lock_guard<Mutex> lock(cacheMutex_);
     cache_.erase(std::remove_if(cache_.begin(), cache_.end(),
                                 [&](const Cached& c) { return c.path == path; }),
                  cache_.end());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/mutex.h"
 #include "platform/platform.h"
 
 namespace trellis {
@@ -39,10 +40,13 @@ public:
     // of one path are equal only while nobody has written the file between
     // them, as far as the file system can tell (see iniDocument).
     struct FileStamp {
-        uint64_t volume = 0, index = 0;  // device and inode, volume serial and file index
+        // Linux: device and inode. Windows: a number that changes with every
+        // change seen in the file's folder, and the file's attributes.
+        uint64_t volume = 0, index = 0;
         int64_t size = 0;
         int64_t modified = 0;  // last write, nanoseconds since 1970 (UTC)
-        int64_t changed = 0;   // last change of the file's status, where the system keeps it
+        // Linux: the last change of the file's status. Windows: its creation.
+        int64_t changed = 0;
         bool operator==(const FileStamp& o) const {
             return volume == o.volume && index == o.index && size == o.size &&
                    modified == o.modified && changed == o.changed;
@@ -94,7 +98,7 @@ private:
     // Most recently used last. The host calls from one thread at a time, but
     // nothing in a profile read was ever unsafe to call from two, so the
     // cache stays that way too.
-    std::mutex cacheMutex_;
+    Mutex cacheMutex_;
     std::vector<Cached> cache_;
     size_t cacheFiles_ = 16;
 };

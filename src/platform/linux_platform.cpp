@@ -388,7 +388,7 @@ int64_t NativePlatform::startProcess(const std::string& program,
     else if (error != 0)
         recordFailure(PlatformFailure::ofErrno("posix_spawn", error));
     if (!ready || error != 0) return 0;
-    std::lock_guard<std::mutex> hold(childrenMutex_);
+    std::lock_guard<Mutex> hold(childrenMutex_);
     children_.emplace(pid, nullptr);
     return pid;
 }
@@ -396,7 +396,7 @@ int64_t NativePlatform::startProcess(const std::string& program,
 bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     {
         // One waiter per process; while it polls, reaping leaves it alone.
-        std::lock_guard<std::mutex> hold(childrenMutex_);
+        std::lock_guard<Mutex> hold(childrenMutex_);
         if (children_.count(handle) == 0 || !waiting_.insert(handle).second) return false;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -405,7 +405,7 @@ bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
         pid_t r = ::waitpid(static_cast<pid_t>(handle), &status, WNOHANG);
         const bool ended = r == static_cast<pid_t>(handle) || (r < 0 && errno != EINTR);
         if (ended || std::chrono::steady_clock::now() >= deadline) {
-            std::lock_guard<std::mutex> hold(childrenMutex_);
+            std::lock_guard<Mutex> hold(childrenMutex_);
             waiting_.erase(handle);
             if (ended) children_.erase(handle);
             return ended;
@@ -415,7 +415,7 @@ bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
 }
 
 void NativePlatform::reapProcesses() {
-    std::lock_guard<std::mutex> hold(childrenMutex_);
+    std::lock_guard<Mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
         if (waiting_.count(it->first) != 0) {
             ++it;
@@ -429,6 +429,8 @@ void NativePlatform::reapProcesses() {
             ++it;
     }
 }
+
+NativePlatform::NativePlatform() = default;
 
 NativePlatform::~NativePlatform() { reapProcesses(); }
 

@@ -20,9 +20,15 @@
 
 namespace trellis {
 
+#ifdef _WIN32
+namespace win32 {
+class FolderWatches;
+}
+#endif
+
 class NativePlatform : public IniPlatform {
 public:
-    NativePlatform() = default;
+    NativePlatform();
     // Lets go of the started processes that have ended; one still running
     // is left running.
     ~NativePlatform() override;
@@ -89,9 +95,14 @@ private:
     // where the system gives one apart from the id (Windows; null on
     // Linux), and those a wait is waiting for; a wait runs without the
     // module lock, so the table has its own.
-    std::mutex childrenMutex_;
+    Mutex childrenMutex_;
     std::map<int64_t, void*> children_;
     std::set<int64_t> waiting_;
+#ifdef _WIN32
+    // The folders of the settings files read, watched for changes, so that
+    // a file kept parsed is checked without opening it (win32_ini_files.cpp).
+    std::unique_ptr<win32::FolderWatches> folders_;
+#endif
 };
 
 // For the backends and the files they open: records the platform's own

@@ -3,17 +3,50 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef _WIN32
+#include "platform/win32_thread_state.h"
+#endif
+
 namespace trellis {
 
 namespace {
 
 // The last failure recorded on this thread, and the platform that recorded
-// it: a failure belongs to the thread whose call failed, as errno does.
+// it: a failure belongs to the thread whose call failed, as errno does. On
+// Windows it lives in the thread's block (see win32_thread_state.h), which
+// the DLL gives back at unload; a thread whose block cannot be had keeps no
+// failure. Elsewhere thread_local, which a shared object gives back itself.
+#ifdef _WIN32
+const Platform* recordedOwner() {
+    const win32::ThreadState* state = win32::threadState(false);
+    return state != nullptr ? state->failureOwner : nullptr;
+}
+
+PlatformFailure recordedFailure() {
+    const win32::ThreadState* state = win32::threadState(false);
+    return state != nullptr ? state->failure : PlatformFailure{};
+}
+
+void setRecorded(const Platform* owner, const PlatformFailure& failure) {
+    // Forgetting needs no block where there is none.
+    win32::ThreadState* state = win32::threadState(owner != nullptr && failure);
+    if (state == nullptr) return;
+    state->failureOwner = owner;
+    state->failure = failure;
+}
+#else
 struct Recorded {
     const Platform* owner = nullptr;
     PlatformFailure failure;
 };
 thread_local Recorded recorded;
+
+const Platform* recordedOwner() { return recorded.owner; }
+PlatformFailure recordedFailure() { return recorded.failure; }
+void setRecorded(const Platform* owner, const PlatformFailure& failure) {
+    recorded = Recorded{owner, failure};
+}
+#endif
 
 void copyDetail(PlatformFailure& failure, const char* text) {
     if (text != nullptr) std::snprintf(failure.detail, sizeof failure.detail, "%s", text);
@@ -57,14 +90,14 @@ std::string PlatformFailure::text() const {
 
 Platform::~Platform() {
     // A platform made later at the same address starts with no failure.
-    if (recorded.owner == this) recorded = Recorded{};
+    if (recordedOwner() == this) setRecorded(nullptr, PlatformFailure{});
 }
 
 PlatformFailure Platform::lastFailure() const {
-    return recorded.owner == this ? recorded.failure : PlatformFailure{};
+    return recordedOwner() == this ? recordedFailure() : PlatformFailure{};
 }
 
-void Platform::recordFailure(const PlatformFailure& failure) { recorded = Recorded{this, failure}; }
+void Platform::recordFailure(const PlatformFailure& failure) { setRecorded(this, failure); }
 
 std::optional<std::string> Platform::formatLocalTime(const char* format) {
     if (format == nullptr) return std::string();

@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/mutex.h"
 #include "platform/platform.h"
 
 namespace trellis::win32 {
@@ -51,5 +54,62 @@ bool isRegularFile(HANDLE h);
 // to platform, when given, a refusal under the name of the caller.
 HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platform = nullptr,
                    const char* caller = "open");
+
+// A lock on a file's path shared by every process of the session, for the
+// writers of that file: a named mutex whose name is made from the kind of
+// writing ("ini", "append") and the file's full path, upper-cased, since the
+// file system ignores case. A byte-range lock on the file itself would not
+// do: Windows enforces it against every reader, and the handle that holds it
+// would keep the file from being replaced. A holder that ended without
+// letting go leaves the lock to the next; a holder that keeps it past waitMs
+// is not waited for (held() is then false, the reason recorded under the
+// name of the caller).
+class PathLock {
+public:
+    PathLock(const char* path, const char* kind, DWORD waitMs, Platform& platform,
+             const char* caller);
+    ~PathLock();
+    PathLock(const PathLock&) = delete;
+    PathLock& operator=(const PathLock&) = delete;
+    bool held() const { return held_; }
+
+private:
+    HANDLE mutex_ = nullptr;
+    bool held_ = false;
+};
+
+// The folders of the settings files that a platform has read, each watched
+// by a change notification for the names, sizes and write times of its
+// files (see win32_ini_files.cpp). Closes the notifications when it goes.
+class FolderWatches {
+public:
+    FolderWatches() = default;
+    ~FolderWatches();
+    FolderWatches(const FolderWatches&) = delete;
+    FolderWatches& operator=(const FolderWatches&) = delete;
+
+    // A number that changes whenever something may have changed in the
+    // folder since the last call that gave the same number: the count of
+    // the notifications seen, made unique across folders and watches. A
+    // folder that cannot be watched (a file system without notifications)
+    // keeps one number.
+    uint64_t generation(const std::wstring& folder);
+
+private:
+    struct Watch {
+        std::wstring folder;  // as given, upper-cased
+        HANDLE change = INVALID_HANDLE_VALUE;
+        uint64_t generation = 0;
+        uint64_t lastUse = 0;
+        ULONGLONG retryAt = 0;  // when watching failed: the tick to try again at
+    };
+    Mutex lock_;
+    std::vector<Watch> watches_;
+    uint64_t counter_ = 0;
+};
+
+// Text of the ANSI code page (CP949 on the client's PCs) as UTF-16, and back.
+std::wstring wide(const char* text);
+std::string narrow(const wchar_t* text, size_t length);
 
 }  // namespace trellis::win32

@@ -27,56 +27,6 @@ using namespace win32;
 
 namespace {
 
-// The lock that keeps the writers of one file apart, in every process of
-// the session: a named mutex whose name is made from the file's full path,
-// upper-cased, since the file system ignores case. A byte-range lock on the
-// file itself would not do: Windows enforces it against every reader, and
-// the handle that holds it would keep the file from being replaced.
-class WriterLock {
-public:
-    WriterLock(const char* path, Platform& platform) {
-        char full[MAX_PATH * 4];
-        DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
-        if (n == 0) failed(&platform, "GetFullPathNameA");
-        if (n >= sizeof full) refused(&platform, "iniWrite", "path too long");
-        if (n == 0 || n >= sizeof full) return;
-        std::string name(full, n);
-        for (char& c : name)
-            if (c == '/') c = '\\';
-        cp949::toUpper(&name[0], name.size());
-        uint64_t hash = 14695981039346656037ull;  // FNV-1a: mutex names are short
-        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
-        char mutexName[64];
-        std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-ini-%016llx",
-                      static_cast<unsigned long long>(hash));
-        mutex_ = ::CreateMutexA(nullptr, FALSE, mutexName);
-        if (mutex_ == nullptr) {
-            failed(&platform, "CreateMutexA");
-            return;
-        }
-        // An abandoned mutex is ours too: its holder ended, and the file it
-        // wrote was replaced whole or not at all. A writer that holds the
-        // lock far longer than any write takes is not waited for.
-        const DWORD r = ::WaitForSingleObject(mutex_, 30000);
-        held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-        if (r == WAIT_FAILED)
-            failed(&platform, "WaitForSingleObject");
-        else if (!held_)
-            refused(&platform, "iniWrite", "another writer held the file too long");
-    }
-    ~WriterLock() {
-        if (held_) ::ReleaseMutex(mutex_);
-        if (mutex_ != nullptr) ::CloseHandle(mutex_);
-    }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
-    bool held() const { return held_; }
-
-private:
-    HANDLE mutex_ = nullptr;
-    bool held_ = false;
-};
-
 // A replacement refused because another program has the file open.
 bool busy(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
@@ -103,24 +53,6 @@ int64_t nanos(const FILETIME& t) {
     if (since > INT64_MAX / 100) return INT64_MAX;
     if (since < INT64_MIN / 100) return INT64_MIN;
     return since * 100;
-}
-
-// The stamp of an open file: volume, file index, size and last write time,
-// and the change time where the file system keeps one (0 elsewhere), which
-// moves even when a program puts the last write time back.
-bool stampOf(HANDLE h, IniPlatform::FileStamp& stamp) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(h, &info)) return false;
-    stamp.volume = info.dwVolumeSerialNumber;
-    stamp.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    stamp.size =
-        static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    stamp.modified = nanos(info.ftLastWriteTime);
-    FILE_BASIC_INFO basic;
-    stamp.changed = ::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)
-                        ? basic.ChangeTime.QuadPart
-                        : 0;
-    return true;
 }
 
 // Eight hex digits of a process's start time: with the process id, they
@@ -213,7 +145,7 @@ bool NativePlatform::rewriteFile(
     // Other processes of the client write the same files: a lock between
     // processes keeps the read-modify-writes apart, and the new content
     // replaces the file by a rename, so that a reader never sees half a file.
-    WriterLock lock(path, *this);
+    PathLock lock(path, "ini", 30000, *this, "iniWrite");
     if (!lock.held()) return false;
     removeLeftovers(path);
 
@@ -285,16 +217,124 @@ bool NativePlatform::rewriteFile(
     return false;
 }
 
+// ---- file stamps -----------------------------------------------------------
+//
+// A file kept parsed is checked on every look-up, so the check must cost
+// little: opening a file is the most expensive thing a file system does,
+// more so under the scanners of a trading PC. The check opens nothing: the
+// folder's change notification, polled without waiting, tells whether a
+// name, a size or a write time in the folder may have changed since the
+// file was read (a file replaced by another, whose size, write time and,
+// through the file system's tunnelling, creation time may all be the old
+// one's, is seen only so), and one attribute query by path gives the file's
+// size, write time, creation time and attributes. Where the folder cannot be
+// watched (some network shares), the attribute query is used alone. A file
+// written within the last seconds before a read is not kept at all (see
+// ini_platform.cpp), so a rewrite within one step of the write clock is
+// still seen.
+
+namespace win32 {
+
+FolderWatches::~FolderWatches() {
+    for (Watch& w : watches_)
+        if (w.change != INVALID_HANDLE_VALUE) ::FindCloseChangeNotification(w.change);
+}
+
+uint64_t FolderWatches::generation(const std::wstring& folder) {
+    constexpr size_t kMostFolders = 16;
+    constexpr ULONGLONG kRetryMs = 5000;
+    // Folder names compare without regard to the case of ASCII letters (a
+    // folder spelt two other ways is watched twice, which costs nothing
+    // but a handle).
+    std::wstring key = folder;
+    for (wchar_t& c : key)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
+    std::lock_guard<Mutex> hold(lock_);
+    Watch* watch = nullptr;
+    for (Watch& w : watches_)
+        if (w.folder == key) watch = &w;
+    if (watch == nullptr) {
+        if (watches_.size() >= kMostFolders) {
+            auto oldest = watches_.begin();
+            for (auto it = watches_.begin(); it != watches_.end(); ++it)
+                if (it->lastUse < oldest->lastUse) oldest = it;
+            if (oldest->change != INVALID_HANDLE_VALUE)
+                ::FindCloseChangeNotification(oldest->change);
+            watches_.erase(oldest);
+        }
+        watches_.push_back(Watch{key});
+        watch = &watches_.back();
+        watch->generation = ++counter_;
+    }
+    watch->lastUse = ++counter_;
+    const ULONGLONG now = ::GetTickCount64();
+    if (watch->change == INVALID_HANDLE_VALUE && now >= watch->retryAt) {
+        // Everything may have changed while the folder was not watched.
+        watch->change = ::FindFirstChangeNotificationW(
+            folder.empty() ? L"." : folder.c_str(), FALSE,
+            FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE |
+                FILE_NOTIFY_CHANGE_ATTRIBUTES);
+        if (watch->change == INVALID_HANDLE_VALUE) watch->retryAt = now + kRetryMs;
+        watch->generation = ++counter_;
+    } else if (watch->change != INVALID_HANDLE_VALUE &&
+               ::WaitForSingleObject(watch->change, 0) == WAIT_OBJECT_0) {
+        // Watched again before the new number is taken: a change after
+        // this point signals anew.
+        if (!::FindNextChangeNotification(watch->change)) {
+            ::FindCloseChangeNotification(watch->change);
+            watch->change = INVALID_HANDLE_VALUE;
+        }
+        watch->generation = ++counter_;
+    }
+    return watch->generation;
+}
+
+}  // namespace win32
+
+namespace {
+
+// The folder of a path, as written ("" for a bare file name).
+std::wstring folderOf(const std::wstring& path) {
+    const size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return std::wstring();
+    // The root of a drive or of the current drive keeps its separator.
+    const bool root = cut == 0 || path[cut - 1] == L':';
+    return path.substr(0, root ? cut + 1 : cut);
+}
+
+// The stamp of the regular file at path, with the folder's generation.
+bool attributeStamp(const std::wstring& path, uint64_t generation, IniPlatform::FileStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return false;
+    stamp.volume = generation;
+    stamp.index = data.dwFileAttributes;
+    stamp.size =
+        static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    stamp.modified = nanos(data.ftLastWriteTime);
+    stamp.changed = nanos(data.ftCreationTime);
+    return true;
+}
+
+}  // namespace
+
 bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
-    Handle h(openRegular(path, FILE_READ_ATTRIBUTES, kShareAll));
-    return h.valid() && stampOf(h.get(), stamp);
+    const std::wstring widePath = wide(path);
+    if (widePath.empty()) return false;
+    return attributeStamp(widePath, folders_->generation(folderOf(widePath)), stamp);
 }
 
 bool NativePlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
     if (path == nullptr) return false;
+    const std::wstring widePath = wide(path);
+    if (widePath.empty()) return false;
+    // The stamp is taken before the content: a change after it shows in the
+    // next stamp, so the content read is never kept past a change.
+    if (!attributeStamp(widePath, folders_->generation(folderOf(widePath)), stamp)) return false;
     Handle h(openRegular(path, GENERIC_READ, kShareAll));
-    return h.valid() && stampOf(h.get(), stamp) && readWhole(h.get(), bytes);
+    return h.valid() && readWhole(h.get(), bytes);
 }
 
 int64_t NativePlatform::fileTimeNow() {

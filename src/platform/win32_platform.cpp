@@ -81,6 +81,64 @@ HANDLE openRegular(const char* path, DWORD access, DWORD share, Platform* platfo
     return h;
 }
 
+PathLock::PathLock(const char* path, const char* kind, DWORD waitMs, Platform& platform,
+                   const char* caller) {
+    char full[MAX_PATH * 4];
+    const DWORD n = ::GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n == 0) failed(&platform, "GetFullPathNameA");
+    if (n >= sizeof full) refused(&platform, caller, "path too long");
+    if (n == 0 || n >= sizeof full) return;
+    std::string name(full, n);
+    for (char& c : name)
+        if (c == '/') c = '\\';
+    cp949::toUpper(&name[0], name.size());
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a: mutex names are short
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    char mutexName[64];
+    std::snprintf(mutexName, sizeof mutexName, "Local\\trellis-%s-%016llx", kind,
+                  static_cast<unsigned long long>(hash));
+    mutex_ = ::CreateMutexA(nullptr, FALSE, mutexName);
+    if (mutex_ == nullptr) {
+        failed(&platform, "CreateMutexA");
+        return;
+    }
+    // An abandoned mutex is ours too: its holder ended, and what it wrote
+    // went whole or not at all.
+    const DWORD r = ::WaitForSingleObject(mutex_, waitMs);
+    held_ = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    if (r == WAIT_FAILED)
+        failed(&platform, "WaitForSingleObject");
+    else if (!held_)
+        refused(&platform, caller, "another writer held the file too long");
+}
+
+PathLock::~PathLock() {
+    if (held_) ::ReleaseMutex(mutex_);
+    if (mutex_ != nullptr) ::CloseHandle(mutex_);
+}
+
+// Text of the ANSI code page as UTF-16 and back. The environment is kept in
+// UTF-16; its ANSI functions are not used, since Wine's count the
+// characters of a double-byte value rather than its bytes and cut it short.
+std::wstring wide(const char* text) {
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (n <= 0) return std::wstring();
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
+    out.resize(static_cast<size_t>(n - 1));
+    return out;
+}
+
+std::string narrow(const wchar_t* text, size_t length) {
+    if (length == 0) return std::string();
+    const int n = ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
+                                        nullptr, nullptr);
+    if (n <= 0) return std::string();
+    std::string out(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
 }  // namespace win32
 
 using namespace win32;
@@ -142,32 +200,6 @@ bool NativePlatform::localTime(std::tm& out) {
 }
 
 // ---- environment -----------------------------------------------------------
-
-namespace {
-
-// Text of the ANSI code page as UTF-16 and back. The environment is kept in
-// UTF-16; its ANSI functions are not used, since Wine's count the
-// characters of a double-byte value rather than its bytes and cut it short.
-std::wstring wide(const char* text) {
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], n);
-    out.resize(static_cast<size_t>(n - 1));
-    return out;
-}
-
-std::string narrow(const wchar_t* text, size_t length) {
-    if (length == 0) return std::string();
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), nullptr, 0,
-                                        nullptr, nullptr);
-    if (n <= 0) return std::string();
-    std::string out(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(length), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
 
 bool NativePlatform::getEnv(const char* name, std::string& value) {
     if (name == nullptr) return false;
@@ -293,7 +325,7 @@ int64_t NativePlatform::startProcess(const std::string& program,
     }
     ::CloseHandle(info.hThread);
     const int64_t id = info.dwProcessId;
-    std::lock_guard<std::mutex> hold(childrenMutex_);
+    std::lock_guard<Mutex> hold(childrenMutex_);
     children_[id] = info.hProcess;
     return id;
 }
@@ -302,13 +334,13 @@ bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
     HANDLE process;
     {
         // One waiter per process; while it waits, reaping leaves its handle open.
-        std::lock_guard<std::mutex> hold(childrenMutex_);
+        std::lock_guard<Mutex> hold(childrenMutex_);
         auto it = children_.find(handle);
         if (it == children_.end() || !waiting_.insert(handle).second) return false;
         process = it->second;
     }
     const bool ended = ::WaitForSingleObject(process, timeoutMs) != WAIT_TIMEOUT;
-    std::lock_guard<std::mutex> hold(childrenMutex_);
+    std::lock_guard<Mutex> hold(childrenMutex_);
     waiting_.erase(handle);
     if (ended) {
         ::CloseHandle(process);
@@ -318,7 +350,7 @@ bool NativePlatform::waitProcess(int64_t handle, uint32_t timeoutMs) {
 }
 
 void NativePlatform::reapProcesses() {
-    std::lock_guard<std::mutex> hold(childrenMutex_);
+    std::lock_guard<Mutex> hold(childrenMutex_);
     for (auto it = children_.begin(); it != children_.end();) {
         if (waiting_.count(it->first) == 0 &&
             ::WaitForSingleObject(it->second, 0) != WAIT_TIMEOUT) {
@@ -329,6 +361,8 @@ void NativePlatform::reapProcesses() {
         }
     }
 }
+
+NativePlatform::NativePlatform() : folders_(std::make_unique<FolderWatches>()) {}
 
 NativePlatform::~NativePlatform() {
     // Closing the handle of a program still running leaves it running.
@@ -371,8 +405,21 @@ bool NativePlatform::appendToFile(const char* path, const std::string& bytes) {
         if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
             return refused(this, "appendToFile", "read-only file");
     }
-    Handle h(::CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // Several processes append to one file (two client instances to one
+    // lock log), each line to land whole at the end. A handle that may only
+    // append writes at the end of the file in one step on a local disk of
+    // Windows; Wine, and some network file systems, find the end and then
+    // write, in two steps, so that two appenders can write at one offset.
+    // The appenders of a file therefore also take a lock between processes
+    // around the append. One that holds it for seconds is not waited for
+    // further: the line then goes to the end all the same.
+    const PlatformFailure before = lastFailure();
+    PathLock lock(path, "append", 5000, *this, "appendToFile");
+    if (!lock.held()) recordFailure(before);
+    // Readers, and other appenders, may open the file all the while; the
+    // file may even be deleted or renamed (a log rotated) meanwhile.
+    Handle h(::CreateFileA(path, FILE_APPEND_DATA, kShareAll, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) return failed(this, "CreateFileA");
     if (!isRegularFile(h.get())) return refused(this, "appendToFile", "not a regular file");
     return writeAll(h.get(), bytes.data(), bytes.size()) || failed(this, "WriteFile");
