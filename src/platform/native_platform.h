@@ -54,6 +54,18 @@ public:
     bool waitProcess(int64_t handle, uint32_t timeoutMs) override;
     void reapProcesses() override;
 
+    // A temporary file that a writer of an INI file made beside it (see
+    // rewriteFile for its name).
+    struct IniTemporaryFile {
+        std::string name;         // without the folder
+        int64_t writer = 0;       // the id of the process that made it
+        bool writerGone = false;  // that writer has ended: the file was left behind
+    };
+    // The temporary files of the writers of the INI file at path, with
+    // whether each writer is gone, as the next write of the file tells them
+    // (the leftovers it removes). Looks only: takes no lock, removes nothing.
+    std::vector<IniTemporaryFile> iniTemporaryFiles(const char* path);
+
     std::unique_ptr<File> openExclusive(const char* path) override;
     bool deleteFile(const char* path) override;
     bool appendToFile(const char* path, const std::string& bytes) override;
