@@ -132,8 +132,8 @@ copy bom && { printf '\xEF\xBB\xBF'; cat "$work/demo/system/appdata.ini"; } > "$
 expect bom problem ini byte-order-mark 1 1 "$c"
 copy utf16 && { printf '\xFF\xFE'; iconv -f CP949 -t UTF-16LE "$work/demo/user/EnvSet.ini"; } > "$c/user/EnvSet.ini"
 expect utf16 problem ini utf-16 1 1 "$c"
-copy nul && { crlf '[PRODUCT_LIST]' '001=A'; printf '002=B\0C\r\n'; } > "$c/system/productName.ini"
-expect nul problem ini nul-byte 3 1 "$c"
+copy nul-byte && { crlf '[PRODUCT_LIST]' '001=A'; printf '002=B\0C\r\n'; } > "$c/system/productName.ini"
+expect nul-byte problem ini nul-byte 3 1 "$c"
 copy missing && rm "$c/system/BranchName.ini"
 expect missing problem ini missing 0 1 "$c"
 copy unreadable && rm "$c/system/productName.ini" && mkdir "$c/system/productName.ini"
@@ -236,13 +236,26 @@ open(path, "wb").write(bytes(data))
 EOF
   expect dll-version problem trellis-dll other-version 0 1 "$c"
 
-  # The code page both ways: 949 under the Korean locale above; another
-  # locale gives another ANSI code page.
   if [ "$(basename "${host[0]}")" = wine-run ]; then
+    # The code page both ways: 949 under the Korean locale above; another
+    # locale gives another ANSI code page.
     doctor=(env WINEPREFIX="${TRELLIS_WINEPREFIX:-${HOME:-/tmp}/.cache/trellis/wine}"
       WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8 LC_ALL=C.UTF-8
       timeout --kill-after=10 300 wine "${host[-1]}")
     expect code-page problem code-page not-949 0 1 "$work/demo"
+
+    # The Windows version both ways: the Windows of the prefix above, and
+    # Windows XP, which Wine reports to a program of a name set so for it.
+    xp=trellis-doctor-xp.exe
+    key="HKCU\\Software\\Wine\\AppDefaults\\$xp"
+    mkdir -p "$work/xp" && cp "${host[-1]}" "$work/xp/$xp"
+    if "${host[@]:0:${#host[@]}-1}" reg add "$key" /v Version /t REG_SZ /d winxp /f > /dev/null 2>&1; then
+      doctor=("${host[@]:0:${#host[@]}-1}" "$work/xp/$xp")
+      expect windows-version problem windows-version unsupported 0 1 "$work/demo"
+      "${host[@]:0:${#host[@]}-1}" reg delete "$key" /f > /dev/null 2>&1
+    else
+      fail "windows-version: cannot set the Windows version of $xp in the Wine prefix"
+    fi
     doctor=("${host[@]}")
   fi
 fi

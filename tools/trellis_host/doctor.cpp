@@ -1079,13 +1079,8 @@ std::vector<Finding> Doctor::run() {
     // The folders the library writes to, each probed once.
     std::vector<std::pair<std::string, std::string>> writable;  // folder, what is written
     const auto writes = [&](const std::string& folder, const std::string& what) {
-        // One folder, also where it is missing under both spellings (the
-        // library's paths ignore case).
-        const std::string path = systemPath(folder);
         for (auto& [known, uses] : writable)
-            if (systemPath(known) == path ||
-                (pathKind(folder) == PathKind::kMissing &&
-                 trellis::cp949::equalsIgnoreCase(systemPath(known).c_str(), path.c_str()))) {
+            if (samePath(known, folder)) {
                 uses += " and " + what;
                 return;
             }
@@ -1097,7 +1092,7 @@ std::vector<Finding> Doctor::run() {
     if (runUsable_)
         writes(folderOf(runFile(File::kUserSettings)), "the user's settings (EnvSet.ini)");
     for (const auto& [folder, what] : writable) checkWritable(folder, what);
-    checkLeftovers();
+    if (!ini_.empty()) checkLeftovers();
     if (runUsable_) checkProtectionProgram();
 
     if (windowsChecks()) {

@@ -1,5 +1,7 @@
 #include "doctor_system.h"
 
+#include "common/cp949.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <winver.h>
@@ -27,6 +29,14 @@ PathKind pathKind(const std::string& path) {
 }
 
 std::string systemPath(const std::string& path) { return path; }
+
+bool samePath(const std::string& a, const std::string& b) {
+    std::string x = a, y = b;
+    for (std::string* s : {&x, &y})
+        for (char& c : *s)
+            if (c == '/') c = '\\';
+    return trellis::cp949::equalsIgnoreCase(x.c_str(), y.c_str());
+}
 
 std::string absoluteFolder(const std::string& path) {
     std::string full(MAX_PATH, '\0');
@@ -135,6 +145,13 @@ PathKind pathKind(const std::string& path) {
 }
 
 std::string systemPath(const std::string& path) { return trellis::mapPath(path); }
+
+bool samePath(const std::string& a, const std::string& b) {
+    const std::string x = systemPath(a), y = systemPath(b);
+    if (x == y) return true;
+    return pathKind(a) == PathKind::kMissing &&
+           trellis::cp949::equalsIgnoreCase(x.c_str(), y.c_str());
+}
 
 std::string absoluteFolder(const std::string& path) {
     std::error_code ec;

@@ -19,6 +19,11 @@ PathKind pathKind(const std::string& path);
 // the library maps it, on Windows as it is.
 std::string systemPath(const std::string& path);
 
+// Whether two paths of the library lead to one file or folder as the
+// library finds it: on Windows names ignore case; on Linux the mapped paths
+// are the same, or, for one that does not exist, differ in case only.
+bool samePath(const std::string& a, const std::string& b);
+
 // The absolute form of a folder given on the command line, without a
 // trailing separator (a root keeps its own).
 std::string absoluteFolder(const std::string& path);
