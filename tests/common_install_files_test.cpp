@@ -168,32 +168,35 @@ TEST_F(InstallPathLimit, RunPathFilesAreUsedUpTo259Characters) {
     struct Case {
         const char* what;
         File file;
+        // The file is written through a temporary file beside it, whose
+        // longer path must fit as well where the system takes whole paths.
+        bool rewritten;
         // Prepares the file below the run path (rel: the run path's folder
         // relative to the installation), runs the library and tells whether
         // it used the file.
         std::function<bool(const std::string& rel)> used;
     };
     const Case cases[] = {
-        {"start-up reads TRACE", File::kUserSettings,
+        {"start-up reads TRACE", File::kUserSettings, false,
          [this](const std::string& rel) {
              install.write(rel + "/User/EnvSet.ini", "[LINKDATA]\r\nTRACE=1\r\n");
              login();
              return module->session.flags().trace == 1;
          }},
-        {"SetIsLikeSearch writes LIKESEARCH", File::kUserSettingsLikeSearch,
+        {"SetIsLikeSearch writes LIKESEARCH", File::kUserSettingsLikeSearch, true,
          [this](const std::string& rel) {
              install.makeDir(rel + "/User");
              module->session.SetIsLikeSearch(1);
              return install.read(rel + "/User/Envset.ini").find("LIKESEARCH=1") !=
                     std::string::npos;
          }},
-        {"SaveCurrentAccountsList writes the history", File::kUserSettings,
+        {"SaveCurrentAccountsList writes the history", File::kUserSettings, true,
          [this](const std::string& rel) {
              install.makeDir(rel + "/User");
              module->accounts.SaveCurrentAccountsList();
              return install.exists(rel + "/User/EnvSet.ini");
          }},
-        {"AddAccountEx looks up the product name", File::kProductNames,
+        {"AddAccountEx looks up the product name", File::kProductNames, false,
          [this](const std::string& rel) {
              install.write(rel + "/system/productName.ini", "[PRODUCT_LIST]\r\n777=NAMED\r\n");
              module->accounts.AddAccountEx("11111111111", "pw", "N", "777", "0101", 0);
@@ -201,7 +204,7 @@ TEST_F(InstallPathLimit, RunPathFilesAreUsedUpTo259Characters) {
              module->accounts.GetAccProductName("11111111111", name, sizeof name);
              return std::strcmp(name, "NAMED") == 0;
          }},
-        {"AddAccountEx looks up the branch name", File::kBranchNames,
+        {"AddAccountEx looks up the branch name", File::kBranchNames, false,
          [this](const std::string& rel) {
              install.write(rel + "/system/BranchName.ini", "[BRANCH_LIST]\r\n0101=NAMED\r\n");
              module->accounts.AddAccountEx("11111111111", "pw", "N", "777", "0101", 0);
@@ -209,7 +212,7 @@ TEST_F(InstallPathLimit, RunPathFilesAreUsedUpTo259Characters) {
              module->accounts.GetAccBranchName("11111111111", name, sizeof name);
              return std::strcmp(name, "NAMED") == 0;
          }},
-        {"AddAccount in HTS mode reads IsFixedOrder", File::kUserSettings,
+        {"AddAccount in HTS mode reads IsFixedOrder", File::kUserSettings, false,
          [this](const std::string& rel) {
              // With a fixed order the account comes to the front of the
              // account list; without, only the history list changes.
@@ -221,12 +224,12 @@ TEST_F(InstallPathLimit, RunPathFilesAreUsedUpTo259Characters) {
              a.AddAccount("11111111111", "");
              return std::string(a.accountList().front()->accountNo) == "11111111111";
          }},
-        {"IsIniCheck reads appdata.ini", File::kAppData,
+        {"IsIniCheck reads appdata.ini", File::kAppData, false,
          [this](const std::string& rel) {
              install.write(rel + "/system/appdata.ini", "[CHECK_KEYWORD]\r\nFEATURE=all\r\n");
              return module->security.IsIniCheck("FEATURE") == 1;
          }},
-        {"SaveLogFile appends to the lock log", File::kLockLog,
+        {"SaveLogFile appends to the lock log", File::kLockLog, false,
          [this](const std::string& rel) {
              install.makeDir(rel + "/Errors");
              login();
@@ -239,7 +242,9 @@ TEST_F(InstallPathLimit, RunPathFilesAreUsedUpTo259Characters) {
         for (const bool fits : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (fits ? ", 259 characters" : ", 260 characters"));
             module = std::make_unique<Module>(platform);
-            const std::string run = folderOfLength(install::kMaxPathLength - name + (fits ? 0 : 1));
+            const size_t room = c.rewritten ? NativePlatform::kWriteRoom : 0;
+            const std::string run =
+                folderOfLength(install::kMaxPathLength - name - (fits ? room : 0) + (fits ? 0 : 1));
             module->session.SetRunPath(run.c_str());
             ASSERT_STREQ(module->session.runPath(), run.c_str());
             EXPECT_EQ(c.used(rel(run)), fits);

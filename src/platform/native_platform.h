@@ -61,6 +61,18 @@ public:
         int64_t writer = 0;       // the id of the process that made it
         bool writerGone = false;  // that writer has ended: the file was left behind
     };
+    // The most characters that a temporary file's name (see rewriteFile)
+    // adds to the path of the file it replaces: '.', a process id of up to
+    // 10 digits, '.', 8 hex digits, ".tmp". Windows takes the whole path in
+    // one call, which refuses more than 259 characters: there a settings
+    // file is written only when its path leaves this much room.
+    static constexpr size_t kTemporaryNameExtra = 24;
+#if defined(_WIN32)
+    static constexpr size_t kWriteRoom = kTemporaryNameExtra;
+#else
+    static constexpr size_t kWriteRoom = 0;  // made relative to its open folder
+#endif
+
     // The temporary files of the writers of the INI file at path, with
     // whether each writer is gone, as the next write of the file tells them
     // (the leftovers it removes). Looks only: takes no lock, removes nothing.

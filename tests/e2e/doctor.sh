@@ -219,6 +219,18 @@ expect protection problem protection-program missing 0 1 "$c"
 
 # ---- Windows only ----------------------------------------------------------------------------
 if [ "$windows" = 1 ]; then
+  # A run path of 215 characters ("Z:" and the folder's own path under
+  # Wine): every file can be read, but the account list file is written
+  # through a temporary file whose path would pass 259 characters.
+  real=$(cd "$work" && pwd)
+  room=$((215 - 2 - ${#real} - 1))
+  rel=
+  while [ "$room" -gt 100 ]; do rel+=$(printf 'w%.0s' {1..99})/; room=$((room - 100)); done
+  rel+=$(printf 'x%.0s' $(seq 1 "$room"))
+  mkdir -p "$work/$(dirname "$rel")" && cp -a "$work/demo" "$work/$rel"
+  expect run-write-room problem run-path too-long-for-writes 0 1 "$real/$rel"
+  rm -rf "$work/${rel%%/*}"
+
   copy dll-missing && rm "$c/bin/trellis.dll"
   expect dll-missing problem trellis-dll missing 0 1 "$c"
   copy dll-other && cp "$c/Common/CodeLedger.dll" "$c/bin/trellis.dll"

@@ -372,7 +372,7 @@ bool Doctor::checkRunPath() {
             where(runPath_) + " has " + std::to_string(runPath_.size()) +
                 " characters: the library's paths below it pass 259 characters (" +
                 shown(longestName.substr(1)) + " makes " + std::to_string(longest) +
-                "), and it reads and writes none of them",
+                "), and it neither reads nor writes a file whose path is that long",
             "install the client in a folder whose path has at most " +
                 std::to_string(trellis::install::kMaxPathLength + runPath_.size() - longest) +
                 " characters",
@@ -393,9 +393,36 @@ bool Doctor::checkRunPath() {
                 "name the client's run directory, the folder that SetRunPath is given", runPath_);
             return false;
     }
+    // A settings file is written through a temporary file beside it, whose
+    // longer name must fit as well where the system takes whole paths.
+    size_t longestWrite = 0;
+    std::string writeName;
+    for (const auto& f : trellis::install::files()) {
+        const bool written =
+            f.use == Use::kIniWritten || (f.use == Use::kHostsFile && options_.accountList.empty());
+        if (f.folder != Folder::kRunPath || !written) continue;
+        const size_t n =
+            runPath_.size() + std::strlen(f.name) + trellis::NativePlatform::kWriteRoom;
+        if (n > longestWrite) {
+            longestWrite = n;
+            writeName = f.name;
+        }
+    }
+    if (longestWrite > trellis::install::kMaxPathLength) {
+        add(Status::kProblem, "run-path", "too-long-for-writes", subject,
+            where(runPath_) + " has " + std::to_string(runPath_.size()) + " characters: " +
+                shown(writeName.substr(1)) + " is written through a temporary file beside it, " +
+                "whose path would have " + std::to_string(longestWrite) +
+                " characters, more than the system takes: the write fails",
+            "install the client in a folder whose path has at most " +
+                std::to_string(trellis::install::kMaxPathLength + runPath_.size() - longestWrite) +
+                " characters",
+            runPath_);
+        return true;  // every file can still be read
+    }
     add(Status::kOk, "run-path", "", subject,
         where(runPath_) + " is a folder; the longest path the library makes below it has " +
-            std::to_string(longest) + " characters (at most 259)",
+            std::to_string(std::max(longest, longestWrite)) + " characters (at most 259)",
         "", runPath_);
     return true;
 }
