@@ -93,6 +93,19 @@ bool sameName(const std::string& a, const char* b) {
     return trellis::cp949::equalsIgnoreCase(a.data(), a.size(), b, std::strlen(b));
 }
 
+// Major, minor and patch of a version: "1.0.0" of "1.0.0", "1.0.0.42" or
+// "1.0.0+42".
+std::string releaseOf(const std::string& version) {
+    std::string out;
+    int dots = 0;
+    for (char c : version) {
+        if ((c == '.' && ++dots == 3) || (c != '.' && !std::isdigit(static_cast<unsigned char>(c))))
+            break;
+        out += c;
+    }
+    return out;
+}
+
 std::string plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -288,8 +301,9 @@ private:
     void checkProtectionProgram();
     void checkWindows();
 
-    // The value of key in the first matching section, as the reads see it
-    // (quotes kept), with its line; null when missing.
+    // The line of key in the first matching section, where a look-up finds
+    // its value (the first line of the name, which must have a '='); null
+    // when a look-up finds none.
     const trellis::ini::Line* entry(const IniText& ini, const char* section, const char* key) const;
     std::string runFile(File file) const;
     static std::string folderOf(const std::string& path);
@@ -344,9 +358,9 @@ const trellis::ini::Line* Doctor::entry(const IniText& ini, const char* section,
             if (inSection) return nullptr;
             inSection = !seen && sameName(line.name, section);
             seen = seen || inSection;
-        } else if (inSection && line.kind == trellis::ini::Line::Kind::kEntry && line.hasValue &&
+        } else if (inSection && line.kind == trellis::ini::Line::Kind::kEntry &&
                    sameName(line.name, key)) {
-            return &line;
+            return line.hasValue ? &line : nullptr;
         }
     }
     return nullptr;
@@ -626,7 +640,8 @@ void Doctor::checkIniText(IniText& ini) {
     if (findings_.size() == before)
         add(Status::kOk, "ini", "", ini.subject,
             plural(sectionCount, "section", "sections") + ", " + plural(keyCount, "key", "keys") +
-                ", " + plural(bytes.size(), "byte", "bytes") + ", CP949 text; no duplicates",
+                ", " + plural(bytes.size(), "byte", "bytes") +
+                ", no byte-order mark, no duplicates",
             "", ini.path);
 }
 
@@ -804,7 +819,9 @@ void Doctor::checkKeywords() {
     std::string summary;
     size_t keywords = 0;
     const auto list = platform_->iniRead(ini->path.c_str());
+    std::set<std::string> seen;
     for (const std::string& keyword : list->keys("CHECK_KEYWORD")) {
+        if (!seen.insert(upperName(keyword)).second) continue;  // the first one counts
         const auto* line = entry(*ini, "CHECK_KEYWORD", keyword.c_str());
         const size_t number = line != nullptr ? line->number : 0;
         // Read as IsIniCheck reads it: into 260 bytes.
@@ -1129,6 +1146,8 @@ std::vector<Finding> Doctor::run() {
             const std::string dll = exeDir_ + "\\trellis.dll";
             VersionResource v;
             const std::string host = TRELLIS_HOST_VERSION;
+            // Major, minor and patch, whatever build number either has.
+            const std::string release = releaseOf(host);
             if (!versionResource(dll, v)) {
                 add(Status::kProblem, "trellis-dll", "missing", "trellis.dll",
                     where(dll) +
@@ -1143,7 +1162,7 @@ std::vector<Finding> Doctor::run() {
                         where(dll) + " has no version resource of Trellis",
                         "copy trellis.dll of this build (" + host + ") into " + where(exeDir_),
                         dll);
-                else if (found != host)
+                else if (found != release)
                     add(Status::kProblem, "trellis-dll", "other-version", "trellis.dll",
                         where(dll) + " is version " + shown(v.fileVersion) + ", this build is " +
                             host,
