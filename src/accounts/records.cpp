@@ -206,9 +206,9 @@ Accounts::Owned Accounts::makeRecord(const char* account, const char* password, 
 Accounts::NameFiles Accounts::nameFiles() const {
     // A file whose path is too long to open reads as a missing one.
     std::string products, branches;
-    const bool named = runPathFile(install::File::kProductNames, products);
+    const bool productsNamed = runPathFile(install::File::kProductNames, products);
     const bool branchesNamed = runPathFile(install::File::kBranchNames, branches);
-    return {platform_.iniRead(named ? products.c_str() : nullptr),
+    return {platform_.iniRead(productsNamed ? products.c_str() : nullptr),
             platform_.iniRead(branchesNamed ? branches.c_str() : nullptr)};
 }
 
