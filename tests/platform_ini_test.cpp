@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -827,6 +828,46 @@ TEST_F(IniTest, ChangesWrittenTogetherAreRefusedTogether) {
 
 // Look-ups through the hash tables of a kept file answer as the line by line
 // search does, for every name of the sample in several spellings.
+// The lines of a text as the reads take them: split at CRLF, LF or a lone
+// CR, each a section, an entry or blank; and the first entry of a name in
+// the first section of a name is what a look-up answers.
+TEST_F(IniTest, LinesAreSplitAndParsedAsTheReadsTakeThem) {
+    using Kind = ini::Line::Kind;
+    const std::string text =
+        "loose=1\r\n[ Main ]\r\n k = v \r\n\r\n; note=x\nflag\r[Open\nq='quoted'\n"
+        "[B]z] \r\nk=second\r\n[MAIN]\r\nk=third";
+    struct Want {
+        Kind kind;
+        const char* name;
+        bool hasValue;
+        const char* value;
+    };
+    const Want want[] = {
+        {Kind::kEntry, "loose", true, "1"},  {Kind::kSection, "Main", false, ""},
+        {Kind::kEntry, "k", true, "v"},      {Kind::kBlank, "", false, ""},
+        {Kind::kEntry, "; note", true, "x"}, {Kind::kEntry, "flag", false, ""},
+        {Kind::kEntry, "[Open", false, ""},  {Kind::kEntry, "q", true, "'quoted'"},
+        {Kind::kSection, "B]z", false, ""},  {Kind::kEntry, "k", true, "second"},
+        {Kind::kSection, "MAIN", false, ""}, {Kind::kEntry, "k", true, "third"},
+    };
+    const std::vector<ini::Line> lines = ini::lines(text);
+    ASSERT_EQ(lines.size(), std::size(want));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].number, i + 1);
+        EXPECT_EQ(lines[i].kind, want[i].kind);
+        EXPECT_EQ(lines[i].name, want[i].name);
+        EXPECT_EQ(lines[i].hasValue, want[i].hasValue);
+        EXPECT_EQ(lines[i].value, want[i].value);
+    }
+    const ini::Document document(text);
+    EXPECT_EQ(document.lookup("main", "K"), std::optional<std::string>("v"));
+    EXPECT_EQ(document.lookup("main", "q"), std::optional<std::string>("quoted"));
+    EXPECT_EQ(document.lookup("B]z", "k"), std::optional<std::string>("second"));
+    EXPECT_EQ(ini::lines("").size(), 0u);
+    EXPECT_EQ(ini::lines("a\r\n").size(), 1u);  // no line after the last break
+}
+
 TEST_F(IniTest, IndexedLookUpsAnswerAsTheLineByLineSearch) {
     const std::vector<std::string> spellings = {
         "",         " ",           "main",        "MAIN", " Main ", "\xB0\x61",
@@ -1050,6 +1091,18 @@ TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
+    // Looked at first, they are told apart as the write then tells them,
+    // and nothing goes.
+    std::map<std::string, bool> told, gone;
+    for (const auto& t : platform.iniTemporaryFiles(file().c_str())) {
+        told[t.name] = t.writerGone;
+        EXPECT_EQ(t.name.substr(8, t.name.find('.', 8) - 8), std::to_string(t.writer)) << t.name;
+    }
+    for (const auto& n : dead) gone[n] = true;
+    gone[live] = false;
+    EXPECT_EQ(told, gone);
+    EXPECT_EQ(entries(dir.path()).size(), dead.size() + others.size() + 2);
+
     ASSERT_TRUE(platform.iniWriteString("S", "k", "new", file().c_str()));
     std::vector<std::string> expect = others;
     expect.push_back("Env.ini");
@@ -1114,6 +1167,18 @@ TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
     for (const auto& n : dead) dir.write(n, "[S]\r\nk=half");
     for (const auto& n : others) dir.write(n, "kept");
     dir.write(live, "[S]\r\nk=being written");
+
+    // Looked at first, they are told apart as the write then tells them,
+    // and nothing goes.
+    std::map<std::string, bool> told, gone;
+    for (const auto& t : platform.iniTemporaryFiles(file().c_str())) {
+        told[t.name] = t.writerGone;
+        EXPECT_EQ(t.name.substr(8, t.name.find('.', 8) - 8), std::to_string(t.writer)) << t.name;
+    }
+    for (const auto& n : dead) gone[n] = true;
+    gone[live] = false;
+    EXPECT_EQ(told, gone);
+    EXPECT_EQ(entries(dir.path()).size(), dead.size() + others.size() + 2);
 
     ASSERT_TRUE(platform.iniWriteString("S", "k", "new", file().c_str()));
     std::vector<std::string> expect = others;

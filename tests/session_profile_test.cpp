@@ -401,8 +401,9 @@ TEST_F(ProfileTest, ProcessWideFlagsHoldAnyValueBeforeAndAfterIntake) {
 }
 
 TEST_F(ProfileTest, LikeSearchIsRecordedInTheFileStartUpReads) {
-    // Start-up reads "<run>\user\EnvSet.ini"; the setter writes
-    // "<run>\User\Envset.ini": the same file on a case-blind file system.
+    // Start-up reads "<run>\User\EnvSet.ini"; the setter writes
+    // "<run>\User\Envset.ini": the same file on a case-blind file system,
+    // here found in a "user" folder.
     install.write("user/EnvSet.ini", "[LINKDATA]\r\nTRACE=1\r\n");
     session().SetIsLikeSearch(1);
     EXPECT_EQ(session().GetIsLikeSearch(), 1);

@@ -5,6 +5,8 @@
 # layout, which its call table and login description are made from.
 set(TRELLIS_HOST_DIR ${PROJECT_SOURCE_DIR}/tools/trellis_host)
 add_library(trellis_host_core STATIC
+  ${TRELLIS_HOST_DIR}/doctor.cpp
+  ${TRELLIS_HOST_DIR}/doctor_system.cpp
   ${TRELLIS_HOST_DIR}/exports_table.cpp
   ${TRELLIS_HOST_DIR}/login_description.cpp
   ${TRELLIS_HOST_DIR}/os.cpp
@@ -17,7 +19,14 @@ add_library(trellis_host_core STATIC
 target_include_directories(trellis_host_core PUBLIC
   ${TRELLIS_HOST_DIR} ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(trellis_host_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE trellis_options)
+# The doctor reads an installation with the library's own rules: its INI
+# engine, path mapping and table of installation files, from the core.
 target_link_libraries(trellis_host_core PUBLIC trellis_core)
+target_compile_definitions(trellis_host_core PRIVATE TRELLIS_HOST_VERSION="${PROJECT_VERSION}")
+if(WIN32)
+  # The version resource of trellis.dll (GetFileVersionInfoA).
+  target_link_libraries(trellis_host_core PRIVATE version)
+endif()
 
 add_executable(trellis-host ${TRELLIS_HOST_DIR}/main.cpp)
 target_link_libraries(trellis-host PRIVATE trellis_host_core trellis_options)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "accounts/account_record.h"
+#include "common/install_files.h"
 #include "platform/platform.h"
 #include "session/session.h"
 
@@ -107,9 +108,9 @@ private:
     using Owned = std::unique_ptr<AccountRecord>;
 
     bool hts() const { return session_.flags().hts != 0; }
-    // A Windows-style path below the run path, e.g. "\system\productName.ini".
-    std::string runPathFile(const char* rel) const;
-    std::string userSettingsFile() const { return runPathFile("\\User\\EnvSet.ini"); }
+    // The path of an installation file below the run path; false when it
+    // would be too long to open (install::path).
+    bool runPathFile(install::File file, std::string& path) const;
 
     // Look-ups. indexOf() and find() compare the first 12 bytes of the
     // argument with the stored number and its NULs, byte for byte (as

@@ -157,7 +157,9 @@ void Accounts::SortAccountHistoryOrder(TrellisAccountList* list) {
 }
 
 void Accounts::SaveCurrentAccountsList() {
-    const std::string file = userSettingsFile();
+    // A settings file whose path is too long to open is neither read nor written.
+    std::string file;
+    if (!runPathFile(install::File::kUserSettings, file)) return;
     if (platform_.iniGetInt("ACCOUNTINFO", "ExceptSaveAccountHistory", 0, file.c_str()) == 1)
         return;
     // The section is written whole in one replacement of the file, so that

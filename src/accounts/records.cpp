@@ -63,8 +63,8 @@ using namespace accounts_detail;
 
 // ---- paths
 
-std::string Accounts::runPathFile(const char* rel) const {
-    return std::string(session_.runPath()) + rel;
+bool Accounts::runPathFile(install::File file, std::string& path) const {
+    return install::path(file, session_.runPath(), path);
 }
 
 // ---- look-ups
@@ -204,8 +204,12 @@ Accounts::Owned Accounts::makeRecord(const char* account, const char* password, 
 }
 
 Accounts::NameFiles Accounts::nameFiles() const {
-    return {platform_.iniRead(runPathFile("\\system\\productName.ini").c_str()),
-            platform_.iniRead(runPathFile("\\system\\BranchName.ini").c_str())};
+    // A file whose path is too long to open reads as a missing one.
+    std::string products, branches;
+    const bool productsNamed = runPathFile(install::File::kProductNames, products);
+    const bool branchesNamed = runPathFile(install::File::kBranchNames, branches);
+    return {platform_.iniRead(productsNamed ? products.c_str() : nullptr),
+            platform_.iniRead(branchesNamed ? branches.c_str() : nullptr)};
 }
 
 void Accounts::lookUpNames(AccountRecord& r, const NameFiles& names) const {

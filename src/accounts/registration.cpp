@@ -38,7 +38,9 @@ int32_t Accounts::AddAccount(const char* account, const char* password) {
     }
     // In HTS mode only an account already listed is brought forward: in the
     // account list when the user keeps a fixed order, else in the history.
-    if (platform_.iniGetInt("CONFIGINFO", "IsFixedOrder", 0, userSettingsFile().c_str()) == 1) {
+    std::string settings;
+    if (runPathFile(install::File::kUserSettings, settings) &&
+        platform_.iniGetInt("CONFIGINFO", "IsFixedOrder", 0, settings.c_str()) == 1) {
         const int32_t i = duplicateIndex(account);
         if (i >= 0) moveTo(static_cast<size_t>(i), 0);
         return 1;

@@ -1,5 +1,7 @@
 #include "linkdata/item_master_library.h"
 
+#include "common/install_files.h"
+
 namespace trellis {
 
 #if defined(_WIN32)
@@ -28,24 +30,26 @@ ItemMasterLibrary::ItemMasterLibrary(Platform& platform)
 std::string ItemMasterLibrary::libraryPath(const std::string& programPath) {
     // The program's folder, then the folder above it: the client's common
     // folder sits beside the program's folder.
-    std::string common = cutAtLastSeparator(cutAtLastSeparator(programPath));
-    return common + "\\Common" + "\\CodeLedger.dll";
+    std::string path;
+    install::path(install::File::kItemMasterLibrary,
+                  cutAtLastSeparator(cutAtLastSeparator(programPath)), path);
+    return path;
 }
 
 char ItemMasterLibrary::getItemType(const char* code) {
-    auto fn = library_.function<GetItemTypeFn>("GetItemType");
+    auto fn = library_.function<GetItemTypeFn>(kGetItemType);
     if (fn == nullptr || code == nullptr) return 0;
     return static_cast<char>(fn(code) & 0xFF);
 }
 
 int32_t ItemMasterLibrary::isExistStock(const char* code) {
-    auto fn = library_.function<IsExistStockFn>("IsExistStock");
+    auto fn = library_.function<IsExistStockFn>(kIsExistStock);
     if (fn == nullptr || code == nullptr) return 0;
     return fn(code);
 }
 
 int32_t ItemMasterLibrary::getExchangeCode(const char* code, char* out) {
-    auto fn = library_.function<GetExchangeCodeFn>("GetExchangeCode");
+    auto fn = library_.function<GetExchangeCodeFn>(kGetExchangeCode);
     if (fn == nullptr || code == nullptr || out == nullptr) return 0;
     return fn(code, out);
 }

@@ -16,12 +16,19 @@ namespace trellis {
 // or lacks the function, answers 0.
 class ItemMasterLibrary {
 public:
+    // The library's functions that Trellis calls.
+    static constexpr const char* kGetItemType = "GetItemType";
+    static constexpr const char* kIsExistStock = "IsExistStock";
+    static constexpr const char* kGetExchangeCode = "GetExchangeCode";
+    static constexpr const char* kFunctions[] = {kGetItemType, kIsExistStock, kGetExchangeCode};
+
     // Loads the library found from the host program's path (libraryPath).
     explicit ItemMasterLibrary(Platform& platform);
 
     // The library file for a host program path: the folder above the
     // program's folder, then "\Common\CodeLedger.dll". Both '\' and '/' count
-    // as separators; a path without one is not cut.
+    // as separators; a path without one is not cut. Empty when the path
+    // would be too long to open (install::path): nothing is loaded then.
     static std::string libraryPath(const std::string& programPath);
 
     bool isLoaded() const { return library_.loaded(); }

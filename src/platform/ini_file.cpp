@@ -176,6 +176,32 @@ std::string join(const std::vector<std::string>& lines, const std::string& eol) 
 
 }  // namespace
 
+// ---- lines ---------------------------------------------------------------------
+
+std::vector<Line> lines(const std::string& text) {
+    std::vector<Line> out;
+    const size_t n = text.size();
+    size_t start = 0;
+    for (size_t number = 1; start < n; ++number) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = n;
+        const LineView view = parseLine(text, start, end);
+        Line line;
+        line.number = number;
+        line.kind = view.kind == LineView::kSection ? Line::Kind::kSection
+                    : view.kind == LineView::kEntry ? Line::Kind::kEntry
+                                                    : Line::Kind::kBlank;
+        line.name = text.substr(view.nameBegin, view.nameEnd - view.nameBegin);
+        line.hasValue = view.hasValue;
+        if (view.hasValue)
+            line.value = text.substr(view.valueBegin, view.valueEnd - view.valueBegin);
+        out.push_back(std::move(line));
+        if (end == n) break;
+        start = end + ((text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return out;
+}
+
 // ---- Document ----------------------------------------------------------------
 
 namespace {

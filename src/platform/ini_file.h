@@ -66,6 +66,25 @@ private:
     std::vector<uint32_t> sectionSlots_, keySlots_;
 };
 
+// One line of an INI text as the reads take it.
+struct Line {
+    enum class Kind : uint8_t {
+        kBlank,    // nothing but blanks
+        kSection,  // a section header: '[' up to the last ']' of the line
+        kEntry,    // anything else: a key, with its value when the line has a '='
+    };
+    Kind kind = Kind::kBlank;
+    size_t number = 0;      // 1 for the first line
+    std::string name;       // the section or key name, without the blanks around it
+    std::string value;      // an entry's value, without the blanks around it, quotes kept
+    bool hasValue = false;  // the entry's line has a '='
+};
+
+// The lines of a text, split and parsed as Document splits and parses them.
+// Entries before the first section belong to none and are never read; a
+// name that begins with ';' is a comment.
+std::vector<Line> lines(const std::string& text);
+
 // One look-up in a text, searched line by line (see Document).
 std::optional<std::string> lookup(const std::string& text, const char* section, const char* key);
 std::vector<std::string> names(const std::string& text, const char* section);

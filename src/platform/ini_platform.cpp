@@ -32,9 +32,6 @@ std::string defaultValue(const char* def) {
 // that long before a read.
 constexpr int64_t kQuietNs = 3'000'000'000;
 
-// Files larger than this are never kept: a read parses them anew.
-constexpr size_t kLargestCachedFile = 512 * 1024;
-
 // A name with a line break would split the entry across lines of the file.
 bool breaksLine(const char* name) {
     return name != nullptr && std::strpbrk(name, "\r\n") != nullptr;

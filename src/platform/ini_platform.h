@@ -36,6 +36,9 @@ public:
     // turns it off, so that every read reads and parses its file.
     void setIniCacheFiles(size_t files);
 
+    // Files larger than this many bytes are never kept: a read parses them anew.
+    static constexpr size_t kLargestCachedFile = 512 * 1024;
+
     // Which file a path leads to, and when it was last written. Two stamps
     // of one path are equal only while nobody has written the file between
     // them, as far as the file system can tell (see iniDocument).

@@ -11,8 +11,10 @@ namespace trellis {
 // A library loaded through the platform, let go when the handle goes.
 class LibraryHandle {
 public:
+    // An empty path loads nothing.
     LibraryHandle(Platform& platform, const std::string& path)
-        : platform_(platform), library_(platform.loadLibrary(path.c_str())) {}
+        : platform_(platform),
+          library_(path.empty() ? nullptr : platform.loadLibrary(path.c_str())) {}
     ~LibraryHandle() {
         if (library_ != nullptr) platform_.freeLibrary(library_);
     }

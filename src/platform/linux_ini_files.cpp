@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +24,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "platform/linux_files.h"
 
@@ -102,6 +106,32 @@ void removeLeftovers(int folder, const std::string& base) {
         ::close(fd);
     }
     ::closedir(d);
+}
+
+// The inodes of the files that somebody holds an flock on, from the
+// kernel's table of locks; false when it cannot be read. Devices are not
+// compared: layered file systems (overlayfs) may name a different device
+// there than stat() does, and a file taken for held by mistake is only
+// left alone.
+bool flockedFiles(std::set<uint64_t>& inodes) {
+    std::ifstream table("/proc/locks");
+    if (!table) return false;
+    std::string line;
+    while (std::getline(table, line)) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; a waiter's
+        // line has "->" after the number.
+        std::istringstream fields(line);
+        std::string number, kind, word, device;
+        fields >> number >> kind;
+        if (kind == "->") fields >> kind;
+        if (kind != "FLOCK") continue;
+        fields >> word >> word >> word >> device;  // mode, access, pid
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (std::sscanf(device.c_str(), "%x:%x:%llu", &major, &minor, &inode) == 3)
+            inodes.insert(inode);
+    }
+    return true;
 }
 
 // Puts bytes in the place of base in the folder: a new temporary file,
@@ -262,6 +292,43 @@ bool NativePlatform::rewriteFile(
 }
 
 bool NativePlatform::flushToDevice(int fd) { return ::fsync(fd) == 0 || failed(this, "fsync"); }
+
+std::vector<NativePlatform::IniTemporaryFile> NativePlatform::iniTemporaryFiles(const char* file) {
+    std::vector<IniTemporaryFile> found;
+    if (file == nullptr) return found;
+    const std::string path = mapPath(file);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* d = ::opendir(folder.c_str());
+    if (d == nullptr) return found;
+    // A writer holds its temporary file locked while it exists; the kernel's
+    // table of locks tells without taking one, which could make a writer
+    // that is about to lock its new file fail. Where the table cannot be
+    // read, a writer is taken for gone when its process is.
+    std::set<uint64_t> locked;
+    const bool table = flockedFiles(locked);
+    while (dirent* e = ::readdir(d)) {
+        if (!isTempOf(e->d_name, base)) continue;
+        IniTemporaryFile t;
+        t.name = e->d_name;
+        t.writer = std::strtoll(e->d_name + base.size() + 1, nullptr, 10);
+        struct stat st;
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (table) {
+            t.writerGone = locked.count(static_cast<uint64_t>(st.st_ino)) == 0;
+        } else {
+            t.writerGone = t.writer <= 0 || t.writer > INT32_MAX ||
+                           (::kill(static_cast<pid_t>(t.writer), 0) != 0 && errno == ESRCH);
+        }
+        found.push_back(t);
+    }
+    ::closedir(d);
+    return found;
+}
 
 bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;

@@ -60,6 +60,30 @@ public:
     bool waitProcess(int64_t handle, uint32_t timeoutMs) override;
     void reapProcesses() override;
 
+    // A temporary file that a writer of an INI file made beside it (see
+    // rewriteFile for its name).
+    struct IniTemporaryFile {
+        std::string name;         // without the folder
+        int64_t writer = 0;       // the id of the process that made it
+        bool writerGone = false;  // that writer has ended: the file was left behind
+    };
+    // The most characters that a temporary file's name (see rewriteFile)
+    // adds to the path of the file it replaces: '.', a process id of up to
+    // 10 digits, '.', 8 hex digits, ".tmp". Windows takes the whole path in
+    // one call, which refuses more than 259 characters: there a settings
+    // file is written only when its path leaves this much room.
+    static constexpr size_t kTemporaryNameExtra = 24;
+#if defined(_WIN32)
+    static constexpr size_t kWriteRoom = kTemporaryNameExtra;
+#else
+    static constexpr size_t kWriteRoom = 0;  // made relative to its open folder
+#endif
+
+    // The temporary files of the writers of the INI file at path, with
+    // whether each writer is gone, as the next write of the file tells them
+    // (the leftovers it removes). Looks only: takes no lock, removes nothing.
+    std::vector<IniTemporaryFile> iniTemporaryFiles(const char* path);
+
     std::unique_ptr<File> openExclusive(const char* path) override;
     bool deleteFile(const char* path) override;
     bool appendToFile(const char* path, const std::string& bytes) override;

@@ -113,7 +113,8 @@ public:
     // name, is refused).
     virtual bool iniWriteString(const char* section, const char* key, const char* value,
                                 const char* file) = 0;
-    // The file read once for many look-ups; never null.
+    // The file read once for many look-ups (a null file reads as a missing
+    // one); never null.
     virtual std::unique_ptr<const IniFile> iniRead(const char* file) = 0;
     // Makes the changes in order, as many iniWriteString calls would, but
     // replaces the file once: another reader sees all of them or none. A

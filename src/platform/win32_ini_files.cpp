@@ -319,6 +319,31 @@ bool attributeStamp(const std::wstring& path, uint64_t generation, IniPlatform::
 
 }  // namespace
 
+std::vector<NativePlatform::IniTemporaryFile> NativePlatform::iniTemporaryFiles(const char* path) {
+    std::vector<IniTemporaryFile> found;
+    if (path == nullptr) return found;
+    const std::string file = path;
+    const size_t cut = file.find_last_of("\\/");
+    const std::string base = cut == std::string::npos ? file : file.substr(cut + 1);
+    WIN32_FIND_DATAA entry;
+    HANDLE search = ::FindFirstFileA((file + ".*.tmp").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        DWORD pid = 0;
+        std::string tag;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !isTempOf(entry.cFileName, base, pid, tag))
+            continue;
+        IniTemporaryFile t;
+        t.name = entry.cFileName;
+        t.writer = pid;
+        t.writerGone = !writerRuns(pid, tag);
+        found.push_back(t);
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+    return found;
+}
+
 bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
     const std::wstring widePath = wide(path);

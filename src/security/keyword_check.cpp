@@ -15,7 +15,7 @@ int32_t Security::IsIniCheck(const char* keyword) {
     const std::string hostIp = sessionText(&Session::GetHostIP, 128);
 
     std::string path;
-    if (!installPath("\\system\\appdata.ini", path)) return 0;
+    if (!installPath(install::File::kAppData, path)) return 0;
     char value[260] = {};
     platform_.iniGetString("CHECK_KEYWORD", keyword, "", value, sizeof value, path.c_str());
 

@@ -11,7 +11,6 @@
 namespace trellis {
 namespace {
 
-constexpr char kLockLogFile[] = "\\Errors\\LockLog.dat";
 constexpr uint32_t kMaxMessage = 1023;
 
 }  // namespace
@@ -46,7 +45,7 @@ void Security::SaveLogFile(const char* message, uint32_t length) {
     if (message == nullptr) return;
     std::string path;
     // Without a run path, or with one too long for the path, the line is skipped.
-    if (!installPath(kLockLogFile, path)) return;
+    if (!installPath(install::File::kLockLog, path)) return;
 
     // PC time; a machine whose local time cannot be had still logs the line,
     // with a zero stamp.

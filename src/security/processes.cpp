@@ -45,7 +45,7 @@ int32_t Security::EncryptDRM(const char* document) {
     if (document == nullptr) return 0;
     // Without a run path there is no installation to take the program from.
     std::string program;
-    if (!installPath("\\ZeradODE.exe", program)) return 0;
+    if (!installPath(install::File::kProtectionProgram, program)) return 0;
 
     // Team code as its getter gives it into a 5-byte buffer (4 characters),
     // employee number into a 6-byte buffer (its first 6 characters).

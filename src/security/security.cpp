@@ -6,13 +6,11 @@
 #include "common/fields.h"
 
 namespace trellis {
-bool Security::installPath(const char* suffix, std::string& path) const {
+bool Security::installPath(install::File file, std::string& path) const {
     const char* run = session_.runPath();
     const uint32_t runLength = boundedLength(run, Session::kPathSize);
     if (runLength == 0) return false;
-    path.assign(run, runLength);
-    path += suffix;
-    return path.size() < Session::kPathSize;
+    return install::path(file, std::string(run, runLength), path);
 }
 
 std::string Security::sessionText(int32_t (Session::*getter)(char*, uint32_t),

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/install_files.h"
 #include "platform/platform.h"
 #include "session/session.h"
 
@@ -75,9 +76,10 @@ public:
     int32_t IsIniCheck(const char* keyword);
 
 private:
-    // Run path + suffix, or false when the run path is empty or the result
-    // would not fit a 260-byte path buffer (at most 259 characters).
-    bool installPath(const char* suffix, std::string& path) const;
+    // The path of an installation file below the run path, or false when
+    // the run path is empty or the path would be too long to open
+    // (install::path).
+    bool installPath(install::File file, std::string& path) const;
     // The text a session getter leaves in a buffer of size bytes (the size
     // argument); empty when the getter gives nothing or cannot answer.
     std::string sessionText(int32_t (Session::*getter)(char*, uint32_t), uint32_t size) const;

@@ -11,7 +11,6 @@
 namespace trellis {
 namespace {
 
-constexpr char kSettingsFile[] = "\\system\\appdata.ini";
 constexpr char kSeedSection[] = "SEED";
 
 // memset called through a volatile pointer: the compiler cannot prove what
@@ -79,7 +78,7 @@ void Security::seedKey(uint8_t key[seed::kKeySize]) {
     char value[64] = {};
     uint32_t n = 0;
     std::string path;
-    if (installPath(kSettingsFile, path))
+    if (installPath(install::File::kAppData, path))
         n = platform_.iniGetString(kSeedSection, name, "", value, sizeof value, path.c_str());
     if (n == seed::kKeySize) {
         std::memcpy(key, value, seed::kKeySize);

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "common/install_files.h"
 
 namespace trellis {
 
@@ -105,8 +108,11 @@ int32_t Intake::SetSharedMemData(const uint8_t* record) {
 }
 
 int32_t Intake::startUp() {
-    const std::string envSet = std::string(session_.runPath()) + "\\user\\EnvSet.ini";
-    session_.setTrace(platform_.iniGetInt("LINKDATA", "TRACE", -1, envSet.c_str()));
+    // Without a run path the file is looked for at the root of the current
+    // drive; a path too long to open leaves the flag at its default.
+    std::string envSet;
+    const bool named = install::path(install::File::kUserSettings, session_.runPath(), envSet);
+    session_.setTrace(named ? platform_.iniGetInt("LINKDATA", "TRACE", -1, envSet.c_str()) : -1);
     if (!session_.hasBlock()) return 0;
 
     accounts_.rebuildFromLogin();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/install_files.h"
 #include "session/session.h"
 
 namespace trellis {
@@ -29,7 +30,9 @@ bool Session::usePcTime() {
     const std::string exe = platform_.modulePath();
     const size_t cut = exe.find_last_of("\\/");
     if (cut == std::string::npos || cut == 0) return false;
-    const std::string file = exe.substr(0, cut) + "\\User\\CommData.ini";
+    // A path too long to open reads as the option's default.
+    std::string file;
+    if (!install::path(install::File::kCommData, exe.substr(0, cut), file)) return false;
     return platform_.iniGetInt("OPTION", "USE_PC_TIME", 0, file.c_str()) != 0;
 }
 

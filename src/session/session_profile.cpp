@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/install_files.h"
 #include "session/session.h"
 
 namespace trellis {
@@ -151,8 +152,11 @@ void Session::SetMyStockCloud(int32_t mode) {
 
 void Session::SetIsLikeSearch(int32_t v) {
     flags_.likeSearch = v;
-    const std::string file = std::string(runPath_) + "\\User\\Envset.ini";
-    platform_.iniWriteString("ITEMCODE", "LIKESEARCH", v == 1 ? "1" : "0", file.c_str());
+    // The setter names the file "Envset.ini", and makes it under that name
+    // when it is missing; a path too long to open is not written.
+    std::string file;
+    if (install::path(install::File::kUserSettingsLikeSearch, runPath_, file))
+        platform_.iniWriteString("ITEMCODE", "LIKESEARCH", v == 1 ? "1" : "0", file.c_str());
 }
 
 // ---- paths and the overseas quote text ------------------------------------

@@ -4,7 +4,7 @@
 # are in header.cmake.)
 
 # The host's own pieces (login description, scripts, signature table).
-foreach(t host_tools_test bad_input_test)
+foreach(t host_tools_test host_doctor_test bad_input_test)
   if(TARGET ${t})
     target_link_libraries(${t} PRIVATE trellis_host_core)
     add_dependencies(${t} trellis-host)
@@ -105,6 +105,15 @@ if(WIN32)
     message(WARNING "clang, lld-link or llvm-readobj not found: no MSVC-ABI consumer test")
   endif()
 endif()
+
+# trellis-host doctor: the installation the demo stages gives no problem, and
+# each of a table of broken copies of it gives its one finding, in text and
+# in JSON (on Windows also the code page under a non-Korean locale and the
+# trellis.dll beside the program).
+add_test(NAME host_doctor
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/doctor.sh ${PROJECT_BINARY_DIR}/e2e/doctor
+    $<TARGET_FILE:codeledger_partial> ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:trellis-host>)
+set_tests_properties(host_doctor PROPERTIES TIMEOUT 900)
 
 # The command line: a malformed script is refused with its file and line
 # before anything runs, and `record` writes the 9165-byte login record.

@@ -5,6 +5,7 @@
 //   run SCRIPT              runs a script of export calls (see script.h)
 //   record DESCRIPTION -o F builds a 9165-byte login record (login_description.h)
 //   fields                  lists the field names of a login description
+//   doctor [RUN-PATH]       says what is wrong with a client installation (doctor.h)
 //
 // demo and run read all their inputs (script, login descriptions, expected
 // output, library) before they stage the sample installation and run the
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "doctor.h"
 #include "login_description.h"
 #include "os.h"
 #include "script_compare.h"
@@ -43,7 +45,8 @@ void printUsage(std::ostream& out) {
         << kLoginRecordSize
         << "-byte login record\n"
            "  trellis-host fields                         lists the fields of a login description\n"
-           "  trellis-host --help                         prints this text\n"
+        << trellis_host::doctor::usageText()
+        << "  trellis-host --help                         prints this text\n"
            "options of demo and run:\n"
            "  --library PATH    the Trellis library (default: "
         << os::kLibraryName
@@ -51,7 +54,14 @@ void printUsage(std::ostream& out) {
            "  --examples DIR    the examples folder (default: the source tree's)\n"
            "  --stage DIR       where the sample installation is staged (default: beside this program)\n"
            "  --expect FILE     compare the output with FILE ({*} matches anything); run only\n"
-           "  --strict          fail when an export is missing from the library\n";
+           "  --strict          fail when an export is missing from the library\n"
+           "options of doctor:\n"
+           "  RUN-PATH              the client's run directory (default: the current folder)\n"
+           "  --exe-dir DIR         the folder of the client's program (default: RUN-PATH/bin);\n"
+           "                        the item-master library is looked for in DIR/../Common\n"
+           "  --account-list FILE   the account list file (default: RUN-PATH/user/AccountList.ini)\n"
+           "  --json                the findings as JSON, one object per check\n"
+           "  exit status: 0 no problem, 1 problems, 2 usage error\n";
 }
 
 int usage(const char* message = nullptr) {
@@ -221,7 +231,7 @@ int stageAndRun(Options o) {
 
     if (int status = readInputs(o)) return status;
 
-    StagePlan plan{o.stage, joinPath(o.examples, "client"), self, selfDir};
+    StagePlan plan{o.stage, joinPath(o.examples, "client"), self, selfDir, o.library};
     try {
         std::cerr << stageInstallation(plan);
     } catch (const std::exception& e) {
@@ -303,6 +313,9 @@ int main(int argc, char** argv) {
     o.command = argv[1];
     if (o.command == "record") return recordCommand(argc, argv);
     if (o.command == "fields") return fieldsCommand();
+    if (o.command == "doctor")
+        return trellis_host::doctor::command(std::vector<std::string>(argv + 2, argv + argc),
+                                             std::cout, std::cerr);
     if (o.command != "demo" && o.command != "run")
         return usage(("unknown command " + o.command).c_str());
     for (int i = 2; i < argc; ++i) {

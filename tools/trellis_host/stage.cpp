@@ -60,6 +60,13 @@ std::string stageInstallation(const StagePlan& plan) {
     if (os::kStageProgramAsLink) fs::create_hard_link(plan.hostExe, host, ec);
     if (!os::kStageProgramAsLink || ec) copyOver(plan.hostExe, host);
 
+#ifdef _WIN32
+    // The client's programs load trellis.dll from their own folder; the
+    // host itself is always told which library to load.
+    if (!plan.library.empty() && fs::exists(plan.library))
+        copyOver(plan.library, root / "bin" / os::kLibraryName);
+#endif
+
     fs::create_directories(root / "Common");
     for (const char* name : {os::kLedgerLibraryName, "itemmaster.txt"}) {
         fs::path from = fs::path(plan.ledgerDir) / name;

@@ -14,6 +14,8 @@ struct StagePlan {
     std::string hostExe;    // this program
     std::string ledgerDir;  // the build's folder: CodeLedger.so (.dll), itemmaster.txt
                             // and, on Windows, ZeradODE.exe
+    std::string library;    // the Trellis library; on Windows staged beside the host, as
+                            // the client's programs have trellis.dll in their folder
 };
 
 // Builds the installation afresh (an existing stageDir is removed first).
