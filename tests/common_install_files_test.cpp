@@ -132,7 +132,10 @@ TEST_F(InstallFileNames, NewFilesGetTheNamesOfTheTable) {
 class InstallPathLimit : public ModuleTest {
 protected:
     // A folder below the installation whose path has exactly length
-    // characters (in the library's spelling), made on disk.
+    // characters (in the library's spelling), made on disk; each call makes
+    // a new one. They stay until the installation goes, after the platform:
+    // on Windows the platform watches the folders of the settings files it
+    // keeps read, and a watched folder cannot be removed.
     std::string folderOfLength(size_t length) {
         const std::string base = install.path();
         EXPECT_GT(length, base.size() + 10);
@@ -140,8 +143,11 @@ protected:
         // followed by a separator.
         std::string rel;
         size_t room = length - base.size() - 1;  // the separator before rel
+        const char first = static_cast<char>('a' + made_++ % 26);
         while (room > 100) {
-            rel += std::string(99, 'p') + "/";
+            rel += (rel.empty() ? std::string(1, first) + std::string(98, 'p')
+                                : std::string(99, 'p')) +
+                   "/";
             room -= 100;
         }
         rel += std::string(room, 'q');
@@ -157,6 +163,7 @@ protected:
             if (c == '\\') c = '/';
         return r;
     }
+    int made_ = 0;
     void login() {
         LoginRecord r;
         r.setText(L::kHostDate, "20200101").setText(L::kHostTime, "090000");
@@ -248,7 +255,6 @@ TEST_F(InstallPathLimit, RunPathFilesAreUsedUpTo259Characters) {
             module->session.SetRunPath(run.c_str());
             ASSERT_STREQ(module->session.runPath(), run.c_str());
             EXPECT_EQ(c.used(rel(run)), fits);
-            std::filesystem::remove_all(install.at(rel(run).substr(0, rel(run).find('/'))));
         }
     }
 }
@@ -267,7 +273,6 @@ TEST_F(InstallPathLimit, ProgramFolderFilesAreUsedUpTo259Characters) {
         char date[9] = {};
         module->session.GetHostDate(date, sizeof date);
         EXPECT_STREQ(date, fits ? "20261213" : "20200101");
-        std::filesystem::remove_all(install.at(rel(folder).substr(0, rel(folder).find('/'))));
     }
 
     // The item-master library above the program's folder: past 259

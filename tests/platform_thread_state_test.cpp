@@ -2,7 +2,9 @@
 // variables kept in them: each thread has its own copy, starting from the
 // variable's initial value, and an unload frees every thread's block (also
 // of threads still alive) so that the next use starts afresh; exceptions,
-// whose runtime state lives there, keep working on every thread.
+// whose runtime state lives there, keep working on every thread. And the
+// stack protector's run-time part that the library brings along in place of
+// the C runtime's.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -22,6 +24,8 @@ struct EmulatedVariable {
     const void* initial;
 };
 extern "C" void* __emutls_get_address(EmulatedVariable* variable);
+extern "C" uintptr_t __stack_chk_guard;
+extern "C" [[noreturn]] void __stack_chk_fail(void);
 
 namespace trellis::test {
 namespace {
@@ -101,6 +105,18 @@ TEST(ThreadState, ExceptionsWorkOnManyThreadsAndAfterARelease) {
         for (int t = 0; t < 4; ++t) EXPECT_EQ(caught[t], 50) << "round " << round;
         win32::releaseThreadStates();
     }
+}
+
+// The guard was mixed before main ran (never the constant it starts as),
+// and a frame that finds it overwritten ends the process at once with the
+// system's code for a stack overrun: no C runtime exit, no message to a
+// console the host may not have.
+TEST(StackGuardDeathTest, IsMixedAtStartAndAnOverwrittenFrameEndsTheProcessAtOnce) {
+    EXPECT_NE(__stack_chk_guard, uintptr_t{0xBB40E64Eu});
+    EXPECT_NE(__stack_chk_guard, uintptr_t{0});
+    EXPECT_EXIT(
+        __stack_chk_fail(), [](int code) { return static_cast<uint32_t>(code) == 0xC0000409u; },
+        "");
 }
 
 }  // namespace

@@ -204,7 +204,9 @@ copy leftover && echo half > "$c/user/EnvSet.ini.99999.0badc0de.tmp"
 expect leftover problem leftovers killed-writer 0 1 "$c"
 if [ "$windows" = 0 ]; then
   copy writing && tmp="$c/user/EnvSet.ini.$$.0123abcd.tmp" && echo half > "$tmp"
-  flock "$tmp" sleep 60 &
+  # The lock's holder is the one process killed below (no child of flock
+  # is left holding the lock, or the test's output, for the minute).
+  flock --no-fork "$tmp" sleep 60 > /dev/null 2>&1 &
   holder=$!
   inode=$(stat -c %i "$tmp")
   for _ in $(seq 1 100); do grep -q "FLOCK.*:$inode " /proc/locks && break; sleep 0.1; done

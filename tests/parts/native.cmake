@@ -20,7 +20,7 @@ if(TARGET platform_append_test)
 endif()
 
 # The per-thread blocks of the Windows build, with the C++ runtime's thread
-# variables that the DLL keeps in them.
+# variables that the DLL keeps in them, and the stack protector's guard.
 if(WIN32)
   add_executable(platform_thread_state_test ${CMAKE_CURRENT_SOURCE_DIR}/platform_thread_state_test.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/win32_runtime.cpp)
