@@ -18,7 +18,6 @@
 namespace trellis::test {
 namespace {
 
-
 // Whether another thread could take the module lock right now.
 bool lockFreeForOthers() {
     bool taken = false;

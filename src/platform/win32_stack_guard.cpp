@@ -23,7 +23,7 @@ uintptr_t __stack_chk_guard = 0xBB40E64Eu;
 
 [[noreturn]] void __stack_chk_fail(void) {
     ::OutputDebugStringA("Trellis: a stack frame was overwritten; ending the process");
-    constexpr DWORD kFastFailAvailable = 23;         // PF_FASTFAIL_AVAILABLE
+    constexpr DWORD kFastFailAvailable = 23;          // PF_FASTFAIL_AVAILABLE
     constexpr unsigned kStackCookieCheckFailure = 2;  // FAST_FAIL_STACK_COOKIE_CHECK_FAILURE
     if (::IsProcessorFeaturePresent(kFastFailAvailable))
         __asm__ volatile("int $0x29" : : "c"(kStackCookieCheckFailure));
