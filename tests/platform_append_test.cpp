@@ -19,23 +19,11 @@
 #endif
 
 #include "platform/native_platform.h"
+#include "support/fixture_program.h"
 #include "support/temp_dir.h"
 
 namespace trellis::test {
 namespace {
-
-// A fixture program: on Windows found beside this test program, since a
-// Windows program does not take the build's POSIX paths.
-std::string fixtureProgram(const char* built) {
-#ifdef _WIN32
-    NativePlatform platform;
-    const std::string self = platform.modulePath();
-    return self.substr(0, self.find_last_of("\\/") + 1) +
-           std::filesystem::path(built).filename().string();
-#else
-    return built;
-#endif
-}
 
 std::string libraryPath() {
     const char* other = std::getenv("TRELLIS_DLL_UNDER_TEST");

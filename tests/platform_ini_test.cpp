@@ -36,11 +36,12 @@
 
 #include "platform/ini_file.h"
 #include "platform/native_platform.h"
+#include "support/fixture_program.h"
 #include "support/temp_dir.h"
 
 namespace trellis {
 namespace {
-
+using test::fixtureProgram;
 using test::TempDir;
 
 // Turns "\n" line ends into the given ending.
@@ -78,6 +79,33 @@ protected:
         uint32_t n = platform.iniGetString(section, key, "<def>", buf, sizeof buf, path.c_str());
         EXPECT_EQ(std::strlen(buf), n);
         return std::string(buf, n);
+    }
+
+    // Beside Env.ini lie temporary files of writers that died (dead), of one
+    // that still writes (live) and files of other forms (others). Looked at
+    // first, they are told apart as a write then tells them, and nothing
+    // goes; a write then removes the dead writers' files only. expect: the
+    // folder's entries after it.
+    void writeBesideTemporaryFiles(const std::vector<std::string>& dead, const std::string& live,
+                                   const std::vector<std::string>& others,
+                                   std::vector<std::string>& expect) {
+        std::map<std::string, bool> told, gone;
+        for (const auto& t : platform.iniTemporaryFiles(file().c_str())) {
+            told[t.name] = t.writerGone;
+            EXPECT_EQ(t.name.substr(8, t.name.find('.', 8) - 8), std::to_string(t.writer))
+                << t.name;
+        }
+        for (const auto& n : dead) gone[n] = true;
+        gone[live] = false;
+        EXPECT_EQ(told, gone);
+        EXPECT_EQ(entries(dir.path()).size(), dead.size() + others.size() + 2);
+
+        ASSERT_TRUE(platform.iniWriteString("S", "k", "new", file().c_str()));
+        expect = others;
+        expect.push_back("Env.ini");
+        expect.push_back(live);
+        std::sort(expect.begin(), expect.end());
+        EXPECT_EQ(entries(dir.path()), expect);
     }
 };
 
@@ -561,18 +589,6 @@ TEST_F(IniTest, WriteRefusesAReadOnlyFileAndLeavesItWhole) {
 // over, while this process keeps reading it: every key of both survives, and
 // no read ever sees a half-written file. The writers are a small program of
 // the test build that writes through the platform of the build.
-// A program of the test build. Under Wine the build's own paths are POSIX
-// paths, so on Windows it is found beside this test program.
-std::string fixtureProgram(const char* built) {
-#ifdef _WIN32
-    NativePlatform platform;
-    const std::string self = platform.modulePath();
-    return self.substr(0, self.find_last_of("\\/") + 1) +
-           std::filesystem::path(built).filename().string();
-#else
-    return built;
-#endif
-}
 
 std::string writerProgram() { return fixtureProgram(TRELLIS_PLATFORM_INI_WRITER); }
 
@@ -1091,24 +1107,8 @@ TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
-    // Looked at first, they are told apart as the write then tells them,
-    // and nothing goes.
-    std::map<std::string, bool> told, gone;
-    for (const auto& t : platform.iniTemporaryFiles(file().c_str())) {
-        told[t.name] = t.writerGone;
-        EXPECT_EQ(t.name.substr(8, t.name.find('.', 8) - 8), std::to_string(t.writer)) << t.name;
-    }
-    for (const auto& n : dead) gone[n] = true;
-    gone[live] = false;
-    EXPECT_EQ(told, gone);
-    EXPECT_EQ(entries(dir.path()).size(), dead.size() + others.size() + 2);
-
-    ASSERT_TRUE(platform.iniWriteString("S", "k", "new", file().c_str()));
-    std::vector<std::string> expect = others;
-    expect.push_back("Env.ini");
-    expect.push_back(live);
-    std::sort(expect.begin(), expect.end());
-    EXPECT_EQ(entries(dir.path()), expect);
+    std::vector<std::string> expect;
+    ASSERT_NO_FATAL_FAILURE(writeBesideTemporaryFiles(dead, live, others, expect));
 
     // Once its writer is gone, the next write removes it too.
     ::close(holder);
@@ -1168,24 +1168,8 @@ TEST_F(IniTest, AWriteRemovesTheTemporaryFilesOfDeadWritersOnly) {
     for (const auto& n : others) dir.write(n, "kept");
     dir.write(live, "[S]\r\nk=being written");
 
-    // Looked at first, they are told apart as the write then tells them,
-    // and nothing goes.
-    std::map<std::string, bool> told, gone;
-    for (const auto& t : platform.iniTemporaryFiles(file().c_str())) {
-        told[t.name] = t.writerGone;
-        EXPECT_EQ(t.name.substr(8, t.name.find('.', 8) - 8), std::to_string(t.writer)) << t.name;
-    }
-    for (const auto& n : dead) gone[n] = true;
-    gone[live] = false;
-    EXPECT_EQ(told, gone);
-    EXPECT_EQ(entries(dir.path()).size(), dead.size() + others.size() + 2);
-
-    ASSERT_TRUE(platform.iniWriteString("S", "k", "new", file().c_str()));
-    std::vector<std::string> expect = others;
-    expect.push_back("Env.ini");
-    expect.push_back(live);
-    std::sort(expect.begin(), expect.end());
-    EXPECT_EQ(entries(dir.path()), expect);
+    std::vector<std::string> expect;
+    ASSERT_NO_FATAL_FAILURE(writeBesideTemporaryFiles(dead, live, others, expect));
 
     // Once its writer is gone, the next write removes it too.
     ::TerminateProcess(process, 1);
