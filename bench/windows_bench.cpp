@@ -319,6 +319,22 @@ void registerSettings() {
             g_sink = static_cast<int32_t>(::GetPrivateProfileStringA(
                 "CHECK_KEYWORD", "FEAT", "", out, sizeof out, path.c_str()));
     });
+    // A keyword that is not listed: the same look-up, without the debug
+    // lines that each item of a listed value sends.
+    add("keyword/IsIniCheck NONE (not listed)", Source::Dll, [] {
+        auto library = std::make_shared<Library>();
+        auto check = EXPORT(*library, IsIniCheck);
+        return Body([library, check](long n) {
+            for (long i = 0; i < n; ++i) g_sink = check("NONE");
+        });
+    });
+    add("system/GetPrivateProfileStringA CHECK_KEYWORD NONE", Source::System, [](long n) {
+        const std::string path = site().run + "\\system\\appdata.ini";
+        char out[256];
+        for (long i = 0; i < n; ++i)
+            g_sink = static_cast<int32_t>(::GetPrivateProfileStringA(
+                "CHECK_KEYWORD", "NONE", "", out, sizeof out, path.c_str()));
+    });
     // The trace flag is read by the intake through the library's INI
     // engine, the same engine and cache as every export's.
     add("ini/trace flag LINKDATA TRACE", Source::Engine, [] {
@@ -373,6 +389,10 @@ void registerSettings() {
     rows().push_back({"IsIniCheck(\"FEAT\"), quiet file vs GetPrivateProfileStringA of the key",
                       "keyword/IsIniCheck FEAT",
                       "system/GetPrivateProfileStringA CHECK_KEYWORD FEAT", 0.5});
+    rows().push_back(
+        {"IsIniCheck(\"NONE\"), not listed, no debug line, vs GetPrivateProfileStringA",
+         "keyword/IsIniCheck NONE (not listed)",
+         "system/GetPrivateProfileStringA CHECK_KEYWORD NONE", 0});
     rows().push_back({"trace flag look-up vs GetPrivateProfileStringA of the key",
                       "ini/trace flag LINKDATA TRACE",
                       "system/GetPrivateProfileStringA LINKDATA TRACE", 0.5});
