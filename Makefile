@@ -155,7 +155,8 @@ format:
 # benchmark program in an optimised build of their own, run under Wine (not
 # part of CI: timings under Wine are noisy). BENCH_ARGS go to the program
 # (e.g. BENCH_ARGS="--filter seed"; "--window-ms 0" skips the EnvSet.ini
-# replacement window).
+# replacement window; "--library PATH" measures another build of trellis.dll,
+# an older release say, through the same exports).
 BENCH_WINDOWS_DIR ?= build-bench-windows
 .PHONY: bench-windows
 bench-windows: windows-deps

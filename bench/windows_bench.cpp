@@ -9,9 +9,14 @@
 // its sources), so the timing is a small loop of its own: each benchmark
 // runs for a number of iterations that grows until one run takes at least
 // 100 ms, then five runs of that many, and the median of their wall-clock
-// time per iteration is its figure.
-//   trellis-bench.exe [--filter TEXT] [--rounds N]
-//   trellis-bench.exe --replace-writer RUN_PATH MILLISECONDS   (a helper process)
+// time per iteration is its figure. What a benchmark needs before its loop
+// (the DLL loaded, the session started, link data stored) is made once,
+// outside the timed runs.
+//   trellis-bench.exe [--filter TEXT] [--rounds N] [--window-ms N] [--library DLL]
+//   trellis-bench.exe --replace-writer RUN_PATH MILLISECONDS DLL   (a helper process)
+// --library measures another build of trellis.dll (an older release, say)
+// through the same exports; the rows that call this tree's INI engine
+// directly, not through the DLL, are then left out.
 #include <windows.h>
 
 #include <algorithm>
@@ -35,10 +40,18 @@ namespace {
 // ---- timing ------------------------------------------------------------------
 
 using Body = std::function<void(long iterations)>;
+// Makes what a benchmark needs and returns its loop; what the loop holds
+// (a loaded DLL, say) goes when the benchmark has been measured.
+using Setup = std::function<Body()>;
+
+// Where a benchmark's figure comes from: trellis.dll through its exports,
+// this tree's code linked into the benchmark program, or the system alone.
+enum class Source { Dll, Engine, System };
 
 struct Benchmark {
     std::string name;
-    Body body;
+    Source source;
+    Setup setup;
     double seconds = -1;  // per iteration, the median of the runs
 };
 
@@ -47,7 +60,21 @@ std::vector<Benchmark>& benchmarks() {
     return list;
 }
 
-void add(const std::string& name, Body body) { benchmarks().push_back({name, std::move(body)}); }
+void add(const std::string& name, Source source, Setup setup) {
+    benchmarks().push_back({name, source, std::move(setup)});
+}
+
+// A benchmark without anything to make first.
+void add(const std::string& name, Source source, Body body) {
+    add(name, source, Setup([body] { return body; }));
+}
+
+// The DLL measured: the one built beside the program unless --library names
+// another.
+std::string& libraryPath() {
+    static std::string path = TRELLIS_BENCH_LIBRARY;
+    return path;
+}
 
 double now() {
     static LARGE_INTEGER frequency = [] {
@@ -67,16 +94,17 @@ double timeOf(const Body& body, long iterations) {
 }
 
 void measure(Benchmark& b, int rounds) {
+    const Body body = b.setup();
     long iterations = 1;
     for (;;) {
-        const double t = timeOf(b.body, iterations);
+        const double t = timeOf(body, iterations);
         if (t >= 0.1 || iterations >= (1L << 28)) break;
         const double grow = t > 0 ? 0.15 / t : 100;
         iterations = static_cast<long>(static_cast<double>(iterations) * std::min(grow, 100.0)) + 1;
     }
     std::vector<double> runs;
     for (int r = 0; r < rounds; ++r)
-        runs.push_back(timeOf(b.body, iterations) / static_cast<double>(iterations));
+        runs.push_back(timeOf(body, iterations) / static_cast<double>(iterations));
     std::sort(runs.begin(), runs.end());
     b.seconds = runs[runs.size() / 2];
     std::printf("%-58s %12.3f us  (%ld iterations x %d)\n", b.name.c_str(), b.seconds * 1e6,
@@ -190,9 +218,20 @@ void writeText(const std::string& path, const std::string& text) {
     ::CloseHandle(h);
 }
 
+// The installation a helper process uses as its parent made it ("": none).
+std::string& existingSite() {
+    static std::string run;
+    return run;
+}
+
 Site& site() {
     static Site s = [] {
         Site made;
+        made.record = trellis_host::buildLoginRecordFromFile(TRELLIS_BENCH_EXAMPLES "\\login.txt");
+        if (!existingSite().empty()) {
+            made.run = existingSite();
+            return made;
+        }
         made.run = programFolder() + "\\bench-client";
         copyTree(TRELLIS_BENCH_EXAMPLES "\\client", made.run);
         writeText(made.run + "\\system\\appdata.ini",
@@ -206,7 +245,6 @@ Site& site() {
               "\\user\\EnvSet.ini", "\\user\\AccountList.ini"})
             ageFile(made.run + rel);
         ageFile(made.commData);
-        made.record = trellis_host::buildLoginRecordFromFile(TRELLIS_BENCH_EXAMPLES "\\login.txt");
         return made;
     }();
     return s;
@@ -216,9 +254,9 @@ Site& site() {
 // installation started.
 class Library {
 public:
-    Library() : module_(::LoadLibraryA(TRELLIS_BENCH_LIBRARY)) {
+    Library() : module_(::LoadLibraryA(libraryPath().c_str())) {
         if (module_ == nullptr) {
-            std::fprintf(stderr, "cannot load %s\n", TRELLIS_BENCH_LIBRARY);
+            std::fprintf(stderr, "cannot load %s\n", libraryPath().c_str());
             std::exit(2);
         }
         fn<decltype(&::SetRunPath)>("SetRunPath")(site().run.c_str());
@@ -242,19 +280,21 @@ volatile int32_t g_sink;
 // ---- settings checks -------------------------------------------------------------
 
 void registerSettings() {
-    add("seed/Encrypt_KisaSeed", [](long n) {
-        Library library;
-        auto encrypt = EXPORT(library, Encrypt_KisaSeed);
-        char out[33];
-        for (long i = 0; i < n; ++i) g_sink = encrypt("4321", out);
+    add("seed/Encrypt_KisaSeed", Source::Dll, [] {
+        auto library = std::make_shared<Library>();
+        auto encrypt = EXPORT(*library, Encrypt_KisaSeed);
+        return Body([library, encrypt](long n) {
+            char out[33];
+            for (long i = 0; i < n; ++i) g_sink = encrypt("4321", out);
+        });
     });
-    add("system/GetFileAttributesExA appdata.ini", [](long n) {
+    add("system/GetFileAttributesExA appdata.ini", Source::System, [](long n) {
         const std::string path = site().run + "\\system\\appdata.ini";
         WIN32_FILE_ATTRIBUTE_DATA data;
         for (long i = 0; i < n; ++i)
             g_sink = ::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
     });
-    add("system/CreateFileA+GetFileInformationByHandle+CloseHandle", [](long n) {
+    add("system/CreateFileA+GetFileInformationByHandle+CloseHandle", Source::System, [](long n) {
         const std::string path = site().run + "\\system\\appdata.ini";
         for (long i = 0; i < n; ++i) {
             HANDLE h = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -265,27 +305,47 @@ void registerSettings() {
             ::CloseHandle(h);
         }
     });
-    add("keyword/IsIniCheck FEAT", [](long n) {
-        Library library;
-        auto check = EXPORT(library, IsIniCheck);
-        for (long i = 0; i < n; ++i) g_sink = check("FEAT");
+    add("keyword/IsIniCheck FEAT", Source::Dll, [] {
+        auto library = std::make_shared<Library>();
+        auto check = EXPORT(*library, IsIniCheck);
+        return Body([library, check](long n) {
+            for (long i = 0; i < n; ++i) g_sink = check("FEAT");
+        });
     });
-    add("system/GetPrivateProfileStringA CHECK_KEYWORD FEAT", [](long n) {
+    add("system/GetPrivateProfileStringA CHECK_KEYWORD FEAT", Source::System, [](long n) {
         const std::string path = site().run + "\\system\\appdata.ini";
         char out[256];
         for (long i = 0; i < n; ++i)
             g_sink = static_cast<int32_t>(::GetPrivateProfileStringA(
                 "CHECK_KEYWORD", "FEAT", "", out, sizeof out, path.c_str()));
     });
+    // A keyword that is not listed: the same look-up, without the debug
+    // lines that each item of a listed value sends.
+    add("keyword/IsIniCheck NONE (not listed)", Source::Dll, [] {
+        auto library = std::make_shared<Library>();
+        auto check = EXPORT(*library, IsIniCheck);
+        return Body([library, check](long n) {
+            for (long i = 0; i < n; ++i) g_sink = check("NONE");
+        });
+    });
+    add("system/GetPrivateProfileStringA CHECK_KEYWORD NONE", Source::System, [](long n) {
+        const std::string path = site().run + "\\system\\appdata.ini";
+        char out[256];
+        for (long i = 0; i < n; ++i)
+            g_sink = static_cast<int32_t>(::GetPrivateProfileStringA(
+                "CHECK_KEYWORD", "NONE", "", out, sizeof out, path.c_str()));
+    });
     // The trace flag is read by the intake through the library's INI
     // engine, the same engine and cache as every export's.
-    add("ini/trace flag LINKDATA TRACE", [](long n) {
-        trellis::NativePlatform platform;
+    add("ini/trace flag LINKDATA TRACE", Source::Engine, [] {
+        auto platform = std::make_shared<trellis::NativePlatform>();
         const std::string path = site().run + "\\user\\EnvSet.ini";
-        for (long i = 0; i < n; ++i)
-            g_sink = platform.iniGetInt("LINKDATA", "TRACE", -1, path.c_str());
+        return Body([platform, path](long n) {
+            for (long i = 0; i < n; ++i)
+                g_sink = platform->iniGetInt("LINKDATA", "TRACE", -1, path.c_str());
+        });
     });
-    add("system/GetPrivateProfileStringA LINKDATA TRACE", [](long n) {
+    add("system/GetPrivateProfileStringA LINKDATA TRACE", Source::System, [](long n) {
         const std::string path = site().run + "\\user\\EnvSet.ini";
         char out[64];
         for (long i = 0; i < n; ++i)
@@ -294,17 +354,34 @@ void registerSettings() {
     });
     // GetHostDate reads "USE_PC_TIME" of the host program's CommData.ini
     // on every call.
-    add("clock/GetHostDate (USE_PC_TIME)", [](long n) {
-        Library library;
-        auto hostDate = EXPORT(library, GetHostDate);
-        char out[16];
-        for (long i = 0; i < n; ++i) g_sink = hostDate(out, sizeof out);
+    add("clock/GetHostDate (USE_PC_TIME)", Source::Dll, [] {
+        auto library = std::make_shared<Library>();
+        auto hostDate = EXPORT(*library, GetHostDate);
+        return Body([library, hostDate](long n) {
+            char out[16];
+            for (long i = 0; i < n; ++i) g_sink = hostDate(out, sizeof out);
+        });
     });
-    add("system/GetPrivateProfileStringA OPTION USE_PC_TIME", [](long n) {
+    add("system/GetPrivateProfileStringA OPTION USE_PC_TIME", Source::System, [](long n) {
         char out[64];
         for (long i = 0; i < n; ++i)
             g_sink = static_cast<int32_t>(::GetPrivateProfileStringA(
                 "OPTION", "USE_PC_TIME", "", out, sizeof out, site().commData.c_str()));
+    });
+
+    // The system's share of the figures above: a wait on a kernel object
+    // that is not signalled (under Wine a request to the Wine server, on
+    // Windows a system call), and a debug line with no debugger attached
+    // (IsIniCheck sends one for each item of the value it checks).
+    add("system/WaitForSingleObject zero wait", Source::System, [] {
+        std::shared_ptr<void> event(::CreateEventA(nullptr, TRUE, FALSE, nullptr), ::CloseHandle);
+        return Body([event](long n) {
+            for (long i = 0; i < n; ++i)
+                g_sink = static_cast<int32_t>(::WaitForSingleObject(event.get(), 0));
+        });
+    });
+    add("system/OutputDebugStringA", Source::System, [](long n) {
+        for (long i = 0; i < n; ++i) ::OutputDebugStringA("10.0.0.7");
     });
 
     rows().push_back({"Encrypt_KisaSeed, settings file present vs GetFileAttributesExA of it",
@@ -312,12 +389,22 @@ void registerSettings() {
     rows().push_back({"IsIniCheck(\"FEAT\"), quiet file vs GetPrivateProfileStringA of the key",
                       "keyword/IsIniCheck FEAT",
                       "system/GetPrivateProfileStringA CHECK_KEYWORD FEAT", 0.5});
+    rows().push_back(
+        {"IsIniCheck(\"NONE\"), not listed, no debug line, vs GetPrivateProfileStringA",
+         "keyword/IsIniCheck NONE (not listed)",
+         "system/GetPrivateProfileStringA CHECK_KEYWORD NONE", 0});
     rows().push_back({"trace flag look-up vs GetPrivateProfileStringA of the key",
                       "ini/trace flag LINKDATA TRACE",
                       "system/GetPrivateProfileStringA LINKDATA TRACE", 0.5});
     rows().push_back({"GetHostDate (USE_PC_TIME check) vs GetPrivateProfileStringA of the key",
                       "clock/GetHostDate (USE_PC_TIME)",
                       "system/GetPrivateProfileStringA OPTION USE_PC_TIME", 0.5});
+    rows().push_back({"WaitForSingleObject, zero wait, vs GetFileAttributesExA",
+                      "system/WaitForSingleObject zero wait",
+                      "system/GetFileAttributesExA appdata.ini", 0});
+    rows().push_back({"OutputDebugStringA, no debugger, vs GetPrivateProfileStringA of FEAT",
+                      "system/OutputDebugStringA",
+                      "system/GetPrivateProfileStringA CHECK_KEYWORD FEAT", 0});
     rows().push_back({"open + GetFileInformationByHandle + close vs GetFileAttributesExA",
                       "system/CreateFileA+GetFileInformationByHandle+CloseHandle",
                       "system/GetFileAttributesExA appdata.ini", 0});
@@ -397,12 +484,14 @@ const std::vector<Lookup>& intakeLookups() {
 }
 
 void registerIntake() {
-    add("intake/SetSharedMemDataV2 sample installation", [](long n) {
-        Library library;
-        auto intake = EXPORT(library, SetSharedMemDataV2);
-        for (long i = 0; i < n; ++i) g_sink = intake(site().record.data());
+    add("intake/SetSharedMemDataV2 sample installation", Source::Dll, [] {
+        auto library = std::make_shared<Library>();
+        auto intake = EXPORT(*library, SetSharedMemDataV2);
+        return Body([library, intake](long n) {
+            for (long i = 0; i < n; ++i) g_sink = intake(site().record.data());
+        });
     });
-    add("system/GetPrivateProfileStringA the intake's values", [](long n) {
+    add("system/GetPrivateProfileStringA the intake's values", Source::System, [](long n) {
         const std::vector<Lookup>& lookups = intakeLookups();
         std::vector<char> out(4096);
         for (long i = 0; i < n; ++i)
@@ -421,20 +510,20 @@ void registerIntake() {
 void registerFiles() {
     // A settings write replaces the file with a flushed copy, under a lock
     // between processes; the system's function writes in place.
-    add("ini/iniWriteString", [](long n) {
+    add("ini/iniWriteString", Source::Engine, [](long n) {
         trellis::NativePlatform platform;
         const std::string path = site().run + "\\user\\Bench.ini";
         for (long i = 0; i < n; ++i)
             g_sink = platform.iniWriteString("BENCH", "KEY", (i & 1) ? "1" : "2", path.c_str());
     });
-    add("system/WritePrivateProfileStringA", [](long n) {
+    add("system/WritePrivateProfileStringA", Source::System, [](long n) {
         const std::string path = site().run + "\\user\\BenchSystem.ini";
         for (long i = 0; i < n; ++i)
             g_sink =
                 ::WritePrivateProfileStringA("BENCH", "KEY", (i & 1) ? "1" : "2", path.c_str());
     });
     // A look-up in a file changed before each: the file read and parsed.
-    add("ini/look-up of a changed file", [](long n) {
+    add("ini/look-up of a changed file", Source::Engine, [](long n) {
         trellis::NativePlatform platform;
         const std::string path = site().run + "\\user\\AccountList.ini";
         char out[64];
@@ -444,7 +533,7 @@ void registerFiles() {
                 platform.iniGetString("ACCOUNT_LIST", "00", "", out, sizeof out, path.c_str()));
         }
     });
-    add("system/CreateFileA+ReadFile of the file", [](long n) {
+    add("system/CreateFileA+ReadFile of the file", Source::System, [](long n) {
         const std::string path = site().run + "\\user\\AccountList.ini";
         std::vector<char> buf(1 << 16);
         for (long i = 0; i < n; ++i) {
@@ -466,16 +555,16 @@ void registerFiles() {
 // ---- loading, and link data -----------------------------------------------------------
 
 void registerLoading() {
-    add("load/trellis.dll load + first call + unload", [](long n) {
+    add("load/trellis.dll load + first call + unload", Source::Dll, [](long n) {
         for (long i = 0; i < n; ++i) {
-            HMODULE m = ::LoadLibraryA(TRELLIS_BENCH_LIBRARY);
+            HMODULE m = ::LoadLibraryA(libraryPath().c_str());
             auto count = reinterpret_cast<decltype(&::GetAccountCount)>(
                 reinterpret_cast<void*>(::GetProcAddress(m, "GetAccountCount")));
             g_sink = count();
             ::FreeLibrary(m);
         }
     });
-    add("load/minimal DLL load + first call + unload", [](long n) {
+    add("load/minimal DLL load + first call + unload", Source::System, [](long n) {
         for (long i = 0; i < n; ++i) {
             HMODULE m = ::LoadLibraryA(TRELLIS_BENCH_MINIMAL_DLL);
             auto call = reinterpret_cast<int (*)()>(
@@ -491,35 +580,42 @@ void registerLoading() {
 
 std::string keyName(int i) { return "BENCH_KEY_" + std::to_string(i); }
 
+constexpr int kKeys = 1000;
+
 void registerLinkData() {
-    constexpr int kKeys = 1000;
-    add("link/GetLinkDataItem 1000 keys", [](long n) {
-        Library library;
-        auto set = EXPORT(library, SetLinkDataItem);
-        auto get = EXPORT(library, GetLinkDataItem);
-        std::vector<TrellisLinkDataItem> items(kKeys);
+    add("link/GetLinkDataItem 1000 keys", Source::Dll, [] {
+        auto library = std::make_shared<Library>();
+        auto set = EXPORT(*library, SetLinkDataItem);
+        auto get = EXPORT(*library, GetLinkDataItem);
+        auto items = std::make_shared<std::vector<TrellisLinkDataItem>>(kKeys);
         for (int i = 0; i < kKeys; ++i) {
-            std::memset(&items[i], 0, sizeof items[i]);
-            std::snprintf(items[i].key, sizeof items[i].key, "%s", keyName(i).c_str());
-            std::snprintf(items[i].value, sizeof items[i].value, "%d", i);
-            set(&items[i]);
+            TrellisLinkDataItem& item = (*items)[static_cast<size_t>(i)];
+            std::memset(&item, 0, sizeof item);
+            std::snprintf(item.key, sizeof item.key, "%s", keyName(i).c_str());
+            std::snprintf(item.value, sizeof item.value, "%d", i);
+            set(&item);
         }
-        for (long i = 0; i < n; ++i) g_sink = get(&items[static_cast<size_t>(i) % kKeys]);
+        return Body([library, get, items](long n) {
+            for (long i = 0; i < n; ++i) g_sink = get(&(*items)[static_cast<size_t>(i) % kKeys]);
+        });
     });
-    add("link/std::unordered_map 1000 keys", [](long n) {
-        std::unordered_map<std::string, std::string> map;
-        std::vector<TrellisLinkDataItem> items(kKeys);
+    add("link/std::unordered_map 1000 keys", Source::System, [] {
+        auto map = std::make_shared<std::unordered_map<std::string, std::string>>();
+        auto items = std::make_shared<std::vector<TrellisLinkDataItem>>(kKeys);
         for (int i = 0; i < kKeys; ++i) {
-            std::memset(&items[i], 0, sizeof items[i]);
-            std::snprintf(items[i].key, sizeof items[i].key, "%s", keyName(i).c_str());
-            map[items[i].key] = std::to_string(i);
+            TrellisLinkDataItem& item = (*items)[static_cast<size_t>(i)];
+            std::memset(&item, 0, sizeof item);
+            std::snprintf(item.key, sizeof item.key, "%s", keyName(i).c_str());
+            (*map)[item.key] = std::to_string(i);
         }
-        for (long i = 0; i < n; ++i) {
-            TrellisLinkDataItem& item = items[static_cast<size_t>(i) % kKeys];
-            auto it = map.find(std::string(item.key, ::strnlen(item.key, sizeof item.key)));
-            std::snprintf(item.value, sizeof item.value, "%s", it->second.c_str());
-            g_sink = item.value[0];
-        }
+        return Body([map, items](long n) {
+            for (long i = 0; i < n; ++i) {
+                TrellisLinkDataItem& item = (*items)[static_cast<size_t>(i) % kKeys];
+                auto it = map->find(std::string(item.key, ::strnlen(item.key, sizeof item.key)));
+                std::snprintf(item.value, sizeof item.value, "%s", it->second.c_str());
+                g_sink = item.value[0];
+            }
+        });
     });
     rows().push_back({"GetLinkDataItem, 1,000 keys vs std::unordered_map",
                       "link/GetLinkDataItem 1000 keys", "link/std::unordered_map 1000 keys", 2});
@@ -527,31 +623,61 @@ void registerLinkData() {
 
 // ---- the replacement window of EnvSet.ini ---------------------------------------------
 
-// A helper process: saves the account history to EnvSet.ini (a replacement
-// of the file) as fast as it can for the given time, then prints the count.
-int replaceWriter(const char* run, const char* milliseconds) {
+// A helper process: saves the account history to EnvSet.ini as fast as it
+// can for the given time, then prints the count. In HTS mode AddAccount
+// brings an account of the history to its front: bringing the first two
+// forward in turn changes the order before every save, so that every save
+// changes the file (a save that changes nothing leaves the file alone).
+int replaceWriter(const char* milliseconds) {
     Library library;
+    auto setHts = EXPORT(library, SetHTS);
+    auto accountAt = EXPORT(library, GetAccountByIndex);
+    auto bringForward = EXPORT(library, AddAccount);
     auto save = EXPORT(library, SaveCurrentAccountsList);
+    setHts(1);
+    char accounts[2][16] = {};
+    for (int i = 0; i < 2; ++i)
+        if (accountAt(i, accounts[i], sizeof accounts[i] - 1) <= 0) {
+            std::fprintf(stderr, "the sample installation has no second account\n");
+            return 2;
+        }
     const DWORD until = ::GetTickCount() + static_cast<DWORD>(std::atol(milliseconds));
     long saves = 0;
     while (static_cast<int32_t>(::GetTickCount() - until) < 0) {
+        bringForward(accounts[1 - saves % 2], "");
         save();
         ++saves;
     }
-    (void)run;
     std::printf("%ld\n", saves);
     return 0;
 }
 
-// Reads a key of EnvSet.ini with GetPrivateProfileStringA while another
-// process replaces the file again and again: a read answered with the
-// default is one that found no file.
+// Reads the first account of the saved history in EnvSet.ini with
+// GetPrivateProfileStringA while another process saves the history again
+// and again, each time in another order: a read answered with the default
+// is one that found no file, or a file without the section; a change of the
+// value between two reads is a replacement the reader saw. Between two reads
+// the file is also opened as a program that reads it itself would open it
+// (sharing reads and writes); an open refused is counted with its error.
 void replacementWindow(long milliseconds) {
     const std::string envSet = site().run + "\\user\\EnvSet.ini";
+    char out[64];
+    {
+        // The history saved once before the reads begin, so that every read
+        // finds it.
+        Library library;
+        EXPORT(library, SaveCurrentAccountsList)();
+        ::GetPrivateProfileStringA("ACCOUNT_LIST", "00", "<default>", out, sizeof out,
+                                   envSet.c_str());
+        if (std::strcmp(out, "<default>") == 0) {
+            std::printf("\nthe library saved no account history to EnvSet.ini\n");
+            return;
+        }
+    }
     char self[MAX_PATH * 2];
     ::GetModuleFileNameA(nullptr, self, sizeof self);
     std::string line = std::string("\"") + self + "\" --replace-writer \"" + site().run + "\" " +
-                       std::to_string(milliseconds);
+                       std::to_string(milliseconds) + " \"" + libraryPath() + "\"";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd, writeEnd;
     ::CreatePipe(&readEnd, &writeEnd, &inherit, 0);
@@ -570,13 +696,27 @@ void replacementWindow(long milliseconds) {
         return;
     }
     ::CloseHandle(writeEnd);
-    long reads = 0, defaults = 0;
-    char out[64];
+    long reads = 0, defaults = 0, seen = 0, refused = 0;
+    DWORD lastError = 0;
+    std::string last;
     while (::WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) {
         ++reads;
-        ::GetPrivateProfileStringA("LINKDATA", "TRACE", "<default>", out, sizeof out,
+        HANDLE h = ::CreateFileA(envSet.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            ++refused;
+            lastError = ::GetLastError();
+        } else {
+            ::CloseHandle(h);
+        }
+        ::GetPrivateProfileStringA("ACCOUNT_LIST", "00", "<default>", out, sizeof out,
                                    envSet.c_str());
-        if (std::strcmp(out, "<default>") == 0) ++defaults;
+        if (std::strcmp(out, "<default>") == 0) {
+            ++defaults;
+            continue;
+        }
+        if (!last.empty() && last != out) ++seen;
+        last = out;
     }
     char text[64] = {};
     DWORD got = 0;
@@ -585,16 +725,21 @@ void replacementWindow(long milliseconds) {
     ::CloseHandle(info.hProcess);
     ::CloseHandle(info.hThread);
     std::printf(
-        "\nEnvSet.ini replaced %ld times by another process in %ld ms, read %ld times with "
-        "GetPrivateProfileStringA: %ld reads answered with the default\n",
-        std::atol(text), milliseconds, reads, defaults);
+        "\nEnvSet.ini saved %ld times by another process in %ld ms (each save changes the file), "
+        "read %ld times with GetPrivateProfileStringA: %ld changes seen, %ld reads answered with "
+        "the default; %ld of as many opens refused (last error %lu)\n",
+        std::atol(text), milliseconds, reads, seen, defaults, refused, lastError);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--replace-writer") == 0)
-        return replaceWriter(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--replace-writer") == 0) {
+        // The parent made the installation; the helper only uses it.
+        existingSite() = argv[2];
+        libraryPath() = argv[4];
+        return replaceWriter(argv[3]);
+    }
     std::string filter;
     int rounds = 5;
     long windowMs = 10000;
@@ -602,7 +747,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--filter") == 0) filter = argv[i + 1];
         if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--window-ms") == 0) windowMs = std::atol(argv[i + 1]);
+        if (std::strcmp(argv[i], "--library") == 0) libraryPath() = argv[i + 1];
     }
+    const bool otherLibrary = libraryPath() != TRELLIS_BENCH_LIBRARY;
+    if (otherLibrary) std::printf("measuring %s\n", libraryPath().c_str());
     // Debug output goes nowhere, as in a client without a debugger attached.
     ::SetEnvironmentVariableA("TRELLIS_DEBUG_OUTPUT", nullptr);
     registerSettings();
@@ -611,8 +759,11 @@ int main(int argc, char** argv) {
     registerLoading();
     registerLinkData();
     site();
-    for (Benchmark& b : benchmarks())
+    for (Benchmark& b : benchmarks()) {
+        // Another DLL's figures come through its exports only.
+        if (otherLibrary && b.source == Source::Engine) continue;
         if (filter.empty() || b.name.find(filter) != std::string::npos) measure(b, rounds);
+    }
     printTable();
     if (windowMs > 0 && (filter.empty() || filter == "window")) replacementWindow(windowMs);
     return 0;

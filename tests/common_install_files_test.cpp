@@ -133,9 +133,7 @@ class InstallPathLimit : public ModuleTest {
 protected:
     // A folder below the installation whose path has exactly length
     // characters (in the library's spelling), made on disk; each call makes
-    // a new one. They stay until the installation goes, after the platform:
-    // on Windows the platform watches the folders of the settings files it
-    // keeps read, and a watched folder cannot be removed.
+    // a new one. They stay until the installation goes.
     std::string folderOfLength(size_t length) {
         const std::string base = install.path();
         EXPECT_GT(length, base.size() + 10);

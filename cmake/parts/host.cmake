@@ -22,7 +22,9 @@ target_link_libraries(trellis_host_core PUBLIC ${CMAKE_DL_LIBS} PRIVATE trellis_
 # The doctor reads an installation with the library's own rules: its INI
 # engine, path mapping and table of installation files, from the core.
 target_link_libraries(trellis_host_core PUBLIC trellis_core)
-target_compile_definitions(trellis_host_core PRIVATE TRELLIS_HOST_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(trellis_host_core PRIVATE TRELLIS_HOST_VERSION="${PROJECT_VERSION}"
+  TRELLIS_WINDOWS_MIN_MAJOR=${TRELLIS_WINDOWS_MIN_MAJOR}
+  TRELLIS_WINDOWS_MIN_MINOR=${TRELLIS_WINDOWS_MIN_MINOR})
 if(WIN32)
   # The version resource of trellis.dll (GetFileVersionInfoA).
   target_link_libraries(trellis_host_core PRIVATE version)

@@ -20,12 +20,6 @@
 
 namespace trellis {
 
-#ifdef _WIN32
-namespace win32 {
-class FolderWatches;
-}
-#endif
-
 class NativePlatform : public IniPlatform {
 public:
     NativePlatform();
@@ -122,11 +116,6 @@ private:
     Mutex childrenMutex_;
     std::map<int64_t, void*> children_;
     std::set<int64_t> waiting_;
-#ifdef _WIN32
-    // The folders of the settings files read, watched for changes, so that
-    // a file kept parsed is checked without opening it (win32_ini_files.cpp).
-    std::unique_ptr<win32::FolderWatches> folders_;
-#endif
 };
 
 // For the backends and the files they open: records the platform's own

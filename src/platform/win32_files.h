@@ -78,36 +78,6 @@ private:
     bool held_ = false;
 };
 
-// The folders of the settings files that a platform has read, each watched
-// by a change notification for the names, sizes and write times of its
-// files (see win32_ini_files.cpp). Closes the notifications when it goes.
-class FolderWatches {
-public:
-    FolderWatches() = default;
-    ~FolderWatches();
-    FolderWatches(const FolderWatches&) = delete;
-    FolderWatches& operator=(const FolderWatches&) = delete;
-
-    // A number that changes whenever something may have changed in the
-    // folder since the last call that gave the same number: the count of
-    // the notifications seen, made unique across folders and watches. A
-    // folder that cannot be watched (a file system without notifications)
-    // keeps one number.
-    uint64_t generation(const std::wstring& folder);
-
-private:
-    struct Watch {
-        std::wstring folder;  // as given, upper-cased
-        HANDLE change = INVALID_HANDLE_VALUE;
-        uint64_t generation = 0;
-        uint64_t lastUse = 0;
-        ULONGLONG retryAt = 0;  // when watching failed: the tick to try again at
-    };
-    Mutex lock_;
-    std::vector<Watch> watches_;
-    uint64_t counter_ = 0;
-};
-
 // Text of the ANSI code page (CP949 on the client's PCs) as UTF-16, and back.
 std::wstring wide(const char* text);
 std::string narrow(const wchar_t* text, size_t length);

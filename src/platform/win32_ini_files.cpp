@@ -12,6 +12,7 @@
 #include "platform/native_platform.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -221,99 +222,73 @@ bool NativePlatform::rewriteFile(
 //
 // A file kept parsed is checked on every look-up, so the check must cost
 // little: opening a file is the most expensive thing a file system does,
-// more so under the scanners of a trading PC. The check opens nothing: the
-// folder's change notification, polled without waiting, tells whether a
-// name, a size or a write time in the folder may have changed since the
-// file was read (a file replaced by another, whose size, write time and,
-// through the file system's tunnelling, creation time may all be the old
-// one's, is seen only so), and one attribute query by path gives the file's
-// size, write time, creation time and attributes. Where the folder cannot be
-// watched (some network shares), the attribute query is used alone. A file
+// more so under the scanners of a trading PC. The check opens nothing and
+// waits for nothing: one attribute query by path (the system call that
+// GetFileAttributesExW makes) gives the file's size, attributes, creation
+// time, last write time and change time. The change time is the file
+// system's own record of the last change to the file, its data, its
+// attributes, its times or its name: it moves when a program writes the
+// file and puts its write time back, and when another file is renamed to
+// its name, even one whose size and write time are the old one's and
+// whose creation time the file system's tunnelling carried over. (FAT
+// keeps no change time, and there such a replacement goes unseen.) A file
 // written within the last seconds before a read is not kept at all (see
 // ini_platform.cpp), so a rewrite within one step of the write clock is
 // still seen.
 
-namespace win32 {
-
-FolderWatches::~FolderWatches() {
-    for (Watch& w : watches_)
-        if (w.change != INVALID_HANDLE_VALUE) ::FindCloseChangeNotification(w.change);
-}
-
-uint64_t FolderWatches::generation(const std::wstring& folder) {
-    constexpr size_t kMostFolders = 16;
-    constexpr ULONGLONG kRetryMs = 5000;
-    // Folder names compare without regard to the case of ASCII letters (a
-    // folder spelt two other ways is watched twice, which costs nothing
-    // but a handle).
-    std::wstring key = folder;
-    for (wchar_t& c : key)
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    std::lock_guard<Mutex> hold(lock_);
-    Watch* watch = nullptr;
-    for (Watch& w : watches_)
-        if (w.folder == key) watch = &w;
-    if (watch == nullptr) {
-        if (watches_.size() >= kMostFolders) {
-            auto oldest = watches_.begin();
-            for (auto it = watches_.begin(); it != watches_.end(); ++it)
-                if (it->lastUse < oldest->lastUse) oldest = it;
-            if (oldest->change != INVALID_HANDLE_VALUE)
-                ::FindCloseChangeNotification(oldest->change);
-            watches_.erase(oldest);
-        }
-        watches_.push_back(Watch{key});
-        watch = &watches_.back();
-        watch->generation = ++counter_;
-    }
-    watch->lastUse = ++counter_;
-    const ULONGLONG now = ::GetTickCount64();
-    if (watch->change == INVALID_HANDLE_VALUE && now >= watch->retryAt) {
-        // Everything may have changed while the folder was not watched.
-        watch->change = ::FindFirstChangeNotificationW(
-            folder.empty() ? L"." : folder.c_str(), FALSE,
-            FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE |
-                FILE_NOTIFY_CHANGE_ATTRIBUTES);
-        if (watch->change == INVALID_HANDLE_VALUE) watch->retryAt = now + kRetryMs;
-        watch->generation = ++counter_;
-    } else if (watch->change != INVALID_HANDLE_VALUE &&
-               ::WaitForSingleObject(watch->change, 0) == WAIT_OBJECT_0) {
-        // Watched again before the new number is taken: a change after
-        // this point signals anew.
-        if (!::FindNextChangeNotification(watch->change)) {
-            ::FindCloseChangeNotification(watch->change);
-            watch->change = INVALID_HANDLE_VALUE;
-        }
-        watch->generation = ++counter_;
-    }
-    return watch->generation;
-}
-
-}  // namespace win32
+extern "C" NTSTATUS NTAPI NtQueryFullAttributesFile(POBJECT_ATTRIBUTES attributes,
+                                                    PFILE_NETWORK_OPEN_INFORMATION info);
 
 namespace {
 
-// The folder of a path, as written ("" for a bare file name).
-std::wstring folderOf(const std::wstring& path) {
-    const size_t cut = path.find_last_of(L"\\/");
-    if (cut == std::wstring::npos) return std::wstring();
-    // The root of a drive or of the current drive keeps its separator.
-    const bool root = cut == 0 || path[cut - 1] == L':';
-    return path.substr(0, root ? cut + 1 : cut);
+int64_t nanos(const LARGE_INTEGER& t) {
+    FILETIME f;
+    f.dwLowDateTime = t.LowPart;
+    f.dwHighDateTime = static_cast<DWORD>(t.HighPart);
+    return nanos(f);
 }
 
-// The stamp of the regular file at path, with the folder's generation.
-bool attributeStamp(const std::wstring& path, uint64_t generation, IniPlatform::FileStamp& stamp) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
-    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+// The system's own name of a path (as the path calls of the Win32 API make
+// it): the full path behind "\??\", a share's behind "\??\UNC\". False
+// for a device ("\\.\", or a reserved name such as NUL) or a path the
+// system cannot complete.
+bool ntPath(const std::wstring& path, std::wstring& nt) {
+    DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return false;
+    std::wstring full(n, L'\0');
+    n = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return false;
+    full.resize(n);
+    if (full.compare(0, 4, L"\\\\?\\") == 0)
+        nt = L"\\??\\" + full.substr(4);
+    else if (full.compare(0, 4, L"\\\\.\\") == 0)
         return false;
-    stamp.volume = generation;
-    stamp.index = data.dwFileAttributes;
-    stamp.size =
-        static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-    stamp.modified = nanos(data.ftLastWriteTime);
-    stamp.changed = nanos(data.ftCreationTime);
+    else if (full.compare(0, 2, L"\\\\") == 0)
+        nt = L"\\??\\UNC\\" + full.substr(2);
+    else
+        nt = L"\\??\\" + full;
+    return nt.size() * sizeof(wchar_t) < 0xFFFF;  // a UNICODE_STRING's most
+}
+
+// The stamp of the regular file at path.
+bool attributeStamp(const std::wstring& path, IniPlatform::FileStamp& stamp) {
+    std::wstring nt;
+    if (!ntPath(path, nt)) return false;
+    UNICODE_STRING name;
+    name.Buffer = nt.data();
+    name.Length = static_cast<USHORT>(nt.size() * sizeof(wchar_t));
+    name.MaximumLength = name.Length;
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    FILE_NETWORK_OPEN_INFORMATION info;
+    if (NtQueryFullAttributesFile(&attributes, &info) < 0) return false;
+    if ((info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+        return false;
+    stamp.volume = static_cast<uint64_t>(info.CreationTime.QuadPart);
+    stamp.index = info.FileAttributes;
+    stamp.size = info.EndOfFile.QuadPart;
+    stamp.modified = nanos(info.LastWriteTime);
+    stamp.changed = nanos(info.ChangeTime);
     return true;
 }
 
@@ -348,7 +323,7 @@ bool NativePlatform::fileStamp(const char* path, FileStamp& stamp) {
     if (path == nullptr) return false;
     const std::wstring widePath = wide(path);
     if (widePath.empty()) return false;
-    return attributeStamp(widePath, folders_->generation(folderOf(widePath)), stamp);
+    return attributeStamp(widePath, stamp);
 }
 
 bool NativePlatform::readFileStamped(const char* path, std::string& bytes, FileStamp& stamp) {
@@ -357,7 +332,7 @@ bool NativePlatform::readFileStamped(const char* path, std::string& bytes, FileS
     if (widePath.empty()) return false;
     // The stamp is taken before the content: a change after it shows in the
     // next stamp, so the content read is never kept past a change.
-    if (!attributeStamp(widePath, folders_->generation(folderOf(widePath)), stamp)) return false;
+    if (!attributeStamp(widePath, stamp)) return false;
     Handle h(openRegular(path, GENERIC_READ, kShareAll));
     return h.valid() && readWhole(h.get(), bytes);
 }

@@ -362,7 +362,7 @@ void NativePlatform::reapProcesses() {
     }
 }
 
-NativePlatform::NativePlatform() : folders_(std::make_unique<FolderWatches>()) {}
+NativePlatform::NativePlatform() = default;
 
 NativePlatform::~NativePlatform() {
     // Closing the handle of a program still running leaves it running.

@@ -6,8 +6,9 @@
 #     the list, from 1), and nothing is exported by ordinal only
 #   - it imports Windows system DLLs only: the C++ runtime, libgcc and the
 #     thread library are linked in, so the DLL runs on a bare client PC
-#   - it is hardened: DYNAMIC_BASE, NX_COMPAT and NO_SEH, Windows 6.0 (Vista)
-#     as the oldest system in both version fields, and (unless --stripped)
+#   - it is hardened: DYNAMIC_BASE, NX_COMPAT and NO_SEH, as the oldest system
+#     in both version fields the oldest Windows that has every call it
+#     imports, and (unless --stripped)
 #     the library's code built with the stack protector
 #   - it carries a version resource: the product name, FileVersion as the
 #     build's version.txt says (with its build number), ProductVersion naming
@@ -81,9 +82,10 @@ while read -r name; do
 done < "$work/imports"
 
 # Hardening: the DllCharacteristics flags, the oldest Windows in both fields
-# that the loader reads (Vista, 6.0: GetTickCount64 and
-# GetFileInformationByHandleEx are imported), and the stack protector's
-# run-time part, which only code built with the protector calls.
+# that the loader reads, and the stack protector's run-time part, which only
+# code built with the protector calls. The oldest Windows is the newest of
+# the first versions of the calls it imports: a table of the calls that came
+# after Windows XP (5.1), from Microsoft's documentation of each.
 awk '/^DllCharacteristics/ {on = 1; next} on && /^[A-Za-z]/ {exit} on {print $1}' "$work/headers" \
   > "$work/characteristics"
 for flag in DYNAMIC_BASE NX_COMPAT NO_SEH; do
@@ -92,8 +94,30 @@ done
 field() { awk -v key="$1" '$1 == key {print $2; exit}' "$work/headers"; }
 os="$(field MajorOSystemVersion).$(field MinorOSystemVersion)"
 subsystem="$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)"
-[ "$os" = 6.0 ] || fail "the operating system version is $os, not 6.0"
-[ "$subsystem" = 6.0 ] || fail "the subsystem version is $subsystem, not 6.0"
+awk '/^The Import Tables/ {on = 1} /^The Export Tables/ {on = 0}
+     on && /^\t[0-9a-f]+\t +[0-9]+  [A-Za-z_]/ {print $3}' "$work/headers" > "$work/calls"
+needed=5.1 because="no call newer than Windows XP"
+while read -r call since; do
+  if grep -qx "$call" "$work/calls" && [ "${since/./}" -gt "${needed/./}" ]; then
+    needed=$since because=$call
+  fi
+done <<'TABLE'
+AcquireSRWLockExclusive 6.0
+ReleaseSRWLockExclusive 6.0
+FlsAlloc 6.0
+FlsGetValue 6.0
+FlsSetValue 6.0
+FlsFree 6.0
+GetTickCount64 6.0
+GetFileInformationByHandleEx 6.0
+InitOnceExecuteOnce 6.0
+TryAcquireSRWLockExclusive 6.1
+TryAcquireSRWLockShared 6.1
+GetSystemTimePreciseAsFileTime 6.2
+TABLE
+[ -s "$work/calls" ] || fail "no imported calls found"
+[ "$os" = "$needed" ] || fail "the operating system version is $os, not $needed ($because)"
+[ "$subsystem" = "$needed" ] || fail "the subsystem version is $subsystem, not $needed ($because)"
 if ! $stripped; then
   pdb=${dll%.*}.pdb
   "$objdump" -t "$dll" > "$work/symbols"

@@ -1052,20 +1052,24 @@ void Doctor::checkWindows() {
             "set the language for non-Unicode programs to Korean (Region settings, "
             "Administrative) and restart");
 
+    // The oldest Windows the DLL's header states, as the build sets it.
+    constexpr unsigned kMajor = TRELLIS_WINDOWS_MIN_MAJOR, kMinor = TRELLIS_WINDOWS_MIN_MINOR;
+    const std::string oldest =
+        "Windows 7 (" + std::to_string(kMajor) + "." + std::to_string(kMinor) + ")";
     unsigned major = 0, minor = 0, build = 0;
     if (!windowsVersion(major, minor, build))
         add(Status::kWarning, "windows-version", "unknown", "Windows version",
-            "the version of Windows cannot be had",
-            "run the client on Windows Vista (6.0) or later");
-    else if (major < 6)
+            "the version of Windows cannot be had", "run the client on " + oldest + " or later");
+    else if (major < kMajor || (major == kMajor && minor < kMinor))
         add(Status::kProblem, "windows-version", "unsupported", "Windows version",
             "Windows " + std::to_string(major) + "." + std::to_string(minor) + " (build " +
-                std::to_string(build) + "): trellis.dll needs Windows Vista (6.0) or later",
-            "run the client on Windows Vista (6.0) or later");
+                std::to_string(build) + "): trellis.dll needs " + oldest + " or later",
+            "run the client on " + oldest + " or later");
     else
         add(Status::kOk, "windows-version", "", "Windows version",
             "Windows " + std::to_string(major) + "." + std::to_string(minor) + " (build " +
-                std::to_string(build) + "), which trellis.dll supports (6.0 and later)");
+                std::to_string(build) + "), which trellis.dll supports (" + std::to_string(kMajor) +
+                "." + std::to_string(kMinor) + " and later)");
 }
 
 std::vector<Finding> Doctor::run() {
