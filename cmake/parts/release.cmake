@@ -30,8 +30,9 @@ add_dependencies(trellis-artefacts trellis trellis-host CodeLedger)
 
 set(TRELLIS_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH "Where the release archive is written")
 set(TRELLIS_RELEASE_SCRIPT ${PROJECT_SOURCE_DIR}/scripts/release.sh)
+trellis_shipped_readme(${PROJECT_BINARY_DIR}/shipped/win32/README.md guide.md windows.md)
 set(TRELLIS_RELEASE_DOCS
-  ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/guide.md
+  ${PROJECT_BINARY_DIR}/shipped/win32/README.md ${PROJECT_SOURCE_DIR}/docs/guide.md
   ${PROJECT_SOURCE_DIR}/docs/windows.md)
 set(TRELLIS_RELEASE_NOTICES
   ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES)

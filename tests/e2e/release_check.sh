@@ -7,12 +7,14 @@
 #       matching it (named by the DLL's debug directory without a folder,
 #       with the same GUID and age, holding the exports and the sources);
 #       both import libraries carrying every export; the .def, the header,
-#       the documents as in the tree
+#       the documents as in the tree (README with its links made local),
+#       and no link of theirs leading out of the archive
 #   release_check.sh linux TARBALL SOURCE_DIR BUILD_DIR
 #       one folder trellis-VERSION-linux-ARCH/ with the installed tree: the
 #       library stripped, its debug information beside it and named by its
 #       debug link, exactly the exports of the list, the header, the CMake
-#       package and the pkg-config file
+#       package, the pkg-config file, and the documents with no link of
+#       theirs leading out of the archive
 # No pipefail: a `... | grep -q` that stops reading early must not count as
 # a failure of the pipe.
 set -eu
@@ -49,6 +51,19 @@ expect_files() {
 
 same_as() {
   cmp -s "$1" "$2" || fail "$(basename "$1") differs from $2"
+}
+
+# Every relative link of the documents under FOLDER leads to a file of the
+# archive (anchors within a document are not followed).
+links_resolve() {
+  local folder=$1 doc target
+  for doc in "$folder"/*.md; do
+    grep -o '\]([^)]*)' "$doc" | sed 's/^](//; s/)$//; s/#.*//' | grep -v '^$\|^[a-z]*:' |
+      while read -r target; do
+        [ -f "$folder/$target" ] || echo "$(basename "$doc") links to $target, which the archive lacks"
+      done
+  done > "$work/dead-links"
+  [ ! -s "$work/dead-links" ] || fail "$(cat "$work/dead-links")"
 }
 
 if [ "$kind" = win32 ]; then
@@ -102,7 +117,8 @@ if [ "$kind" = win32 ]; then
 
   same_as "$root/lib/trellis.def" "$build/trellis.def"
   same_as "$root/include/trellis/trellis.h" "$source/include/trellis/trellis.h"
-  same_as "$root/docs/README.md" "$source/README.md"
+  same_as "$root/docs/README.md" "$build/shipped/win32/README.md"
+  links_resolve "$root/docs"
   same_as "$root/docs/guide.md" "$source/docs/guide.md"
   same_as "$root/docs/windows.md" "$source/docs/windows.md"
   same_as "$root/LICENSE" "$source/LICENSE"
@@ -119,7 +135,8 @@ elif [ "$kind" = linux ]; then
     include/trellis/trellis.h "$libdir/cmake/trellis/trellisConfig.cmake" \
     "$libdir/cmake/trellis/trellisConfigVersion.cmake" "$libdir/cmake/trellis/trellisTargets.cmake" \
     "${targets:-$libdir/cmake/trellis/trellisTargets-CONFIG.cmake}" "$libdir/pkgconfig/trellis.pc" \
-    share/doc/trellis/LICENSE share/doc/trellis/README.md share/doc/trellis/guide.md
+    share/doc/trellis/LICENSE share/doc/trellis/README.md share/doc/trellis/guide.md \
+    share/doc/trellis/windows.md
 
   readelf -S "$root/$lib" > "$work/sections"
   if grep -q '\.debug_info\|\.symtab' "$work/sections"; then fail "the library is not stripped"; fi
@@ -131,6 +148,8 @@ elif [ "$kind" = linux ]; then
   diff -q "$work/listed" "$work/defined" > /dev/null || fail "the library does not define exactly the exports"
   same_as "$root/include/trellis/trellis.h" "$source/include/trellis/trellis.h"
   same_as "$root/share/doc/trellis/LICENSE" "$source/LICENSE"
+  same_as "$root/share/doc/trellis/README.md" "$build/shipped/installed/README.md"
+  links_resolve "$root/share/doc/trellis"
 else
   echo "usage: release_check.sh win32|linux ARCHIVE SOURCE_DIR BUILD_DIR" >&2
   exit 2
