@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ratio_text.h"
 #include "table.h"
 
 namespace trellis::bench {
@@ -50,19 +51,6 @@ private:
     Figures& figures_;
 };
 
-std::string humanTime(double seconds, const std::string& unit) {
-    char buf[64];
-    if (seconds >= 1.0)
-        std::snprintf(buf, sizeof buf, "%.2f s/%s", seconds, unit.c_str());
-    else if (seconds >= 1e-3)
-        std::snprintf(buf, sizeof buf, "%.1f ms/%s", seconds * 1e3, unit.c_str());
-    else if (seconds >= 1e-6)
-        std::snprintf(buf, sizeof buf, "%.2f us/%s", seconds * 1e6, unit.c_str());
-    else
-        std::snprintf(buf, sizeof buf, "%.1f ns/%s", seconds * 1e9, unit.c_str());
-    return buf;
-}
-
 void printTable(const Figures& figures) {
     std::printf("\n%-60s %16s %16s %7s %6s  %s\n", "what", "figure", "baseline", "ratio", "goal",
                 "");
@@ -71,21 +59,17 @@ void printTable(const Figures& figures) {
         const auto& times = row.clock == Clock::Cpu ? figures.cpu : figures.real;
         auto s = times.find(row.subject);
         auto b = times.find(row.baseline);
-        char goal[16] = "-";
-        if (row.goal > 0) std::snprintf(goal, sizeof goal, "<= %.1f", row.goal);
+        const std::string goal = goalText(row.goal);
         if (s == times.end() || b == times.end() || b->second <= 0) {
-            std::printf("%-60s %16s %16s %7s %6s  %s\n", row.what.c_str(), "-", "-", "-", goal,
-                        "not run");
+            std::printf("%-60s %16s %16s %7s %6s  %s\n", row.what.c_str(), "-", "-", "-",
+                        goal.c_str(), "not run");
             continue;
         }
         const double ratio = s->second / b->second;
-        const char* verdict = row.goal <= 0       ? "info"
-                              : ratio <= row.goal ? "meets goal"
-                                                  : "MISSES GOAL";
         std::printf("%-60s %16s %16s %7.2f %6s  %s\n", row.what.c_str(),
                     humanTime(s->second / row.perIteration, row.unit).c_str(),
-                    humanTime(b->second / row.perIteration, row.unit).c_str(), ratio, goal,
-                    verdict);
+                    humanTime(b->second / row.perIteration, row.unit).c_str(), ratio, goal.c_str(),
+                    verdict(ratio, row.goal));
     }
     std::printf(
         "\nfigures: median of repetitions; CPU time except rows that wait on the disk (wall clock)\n");

@@ -33,9 +33,14 @@
 #include "login_description.h"
 #include "module.h"
 #include "platform/native_platform.h"
+#include "ratio_text.h"
 #include "trellis/trellis.h"
 
 namespace {
+
+using trellis::bench::goalText;
+using trellis::bench::humanTime;
+using trellis::bench::verdict;
 
 // ---- timing ------------------------------------------------------------------
 
@@ -122,17 +127,6 @@ std::vector<Row>& rows() {
     return list;
 }
 
-std::string humanTime(double seconds) {
-    char buf[32];
-    if (seconds >= 1e-3)
-        std::snprintf(buf, sizeof buf, "%.2f ms", seconds * 1e3);
-    else if (seconds >= 1e-6)
-        std::snprintf(buf, sizeof buf, "%.2f us", seconds * 1e6);
-    else
-        std::snprintf(buf, sizeof buf, "%.1f ns", seconds * 1e9);
-    return buf;
-}
-
 void printTable() {
     std::map<std::string, double> figures;
     for (const Benchmark& b : benchmarks()) figures[b.name] = b.seconds;
@@ -142,20 +136,16 @@ void printTable() {
     for (const Row& row : rows()) {
         auto s = figures.find(row.subject);
         auto b = figures.find(row.baseline);
-        char goal[16] = "-";
-        if (row.goal > 0) std::snprintf(goal, sizeof goal, "<= %.1f", row.goal);
+        const std::string goal = goalText(row.goal);
         if (s == figures.end() || b == figures.end() || s->second < 0 || b->second <= 0) {
             std::printf("%-66s %12s %12s %7s %6s  not run\n", row.what.c_str(), "-", "-", "-",
-                        goal);
+                        goal.c_str());
             continue;
         }
         const double ratio = s->second / b->second;
-        const char* verdict = row.goal <= 0       ? "info"
-                              : ratio <= row.goal ? "meets goal"
-                                                  : "MISSES GOAL";
         std::printf("%-66s %12s %12s %7.2f %6s  %s\n", row.what.c_str(),
-                    humanTime(s->second).c_str(), humanTime(b->second).c_str(), ratio, goal,
-                    verdict);
+                    humanTime(s->second).c_str(), humanTime(b->second).c_str(), ratio, goal.c_str(),
+                    verdict(ratio, row.goal));
     }
     std::printf("\nfigures: median of the runs, wall-clock time per call\n");
 }

@@ -56,24 +56,31 @@ pack() {
   (cd "$(dirname "$folder")" && cmake -E tar "$flags" "$archive" --format="$format" "$(basename "$folder")")
 }
 
-archive_win32() {
-  local stage=$1 version_file=$2 dist=$3 source=$4 build=$5
-  local version name work
-  version=$(cat "$version_file")
-  name=trellis-$version-win32
-  work=$build/release/archive
+# Packs STAGE as DIST/NAME.zip (KIND win32) or DIST/NAME.tar.gz (KIND linux),
+# one folder NAME inside, and checks the archive.
+publish() {
+  local stage=$1 name=$2 kind=$3 dist=$4 source=$5 build=$6
+  local work=$build/release/archive format=zip suffix=zip
+  [ "$kind" = linux ] && { format=gnutar; suffix=tar.gz; }
   rm -rf "$work"
   mkdir -p "$work" "$dist"
   dist=$(cd "$dist" && pwd)
   cp -a "$stage" "$work/$name"
-  pack "$work/$name" "$dist/$name.zip" zip
-  bash "$source/tests/e2e/release_check.sh" win32 "$dist/$name.zip" "$source" "$build"
-  echo "wrote $dist/$name.zip"
+  pack "$work/$name" "$dist/$name.$suffix" "$format"
+  bash "$source/tests/e2e/release_check.sh" "$kind" "$dist/$name.$suffix" "$source" "$build"
+  echo "wrote $dist/$name.$suffix"
+}
+
+archive_win32() {
+  local stage=$1 version_file=$2 dist=$3 source=$4 build=$5
+  local version
+  version=$(cat "$version_file")
+  publish "$stage" "trellis-$version-win32" win32 "$dist" "$source" "$build"
 }
 
 archive_linux() {
   local stage=$1 version_file=$2 dist=$3 source=$4 build=$5 strip=$6 objcopy=$7
-  local version name lib work
+  local version name lib
   version=$(cat "$version_file")
   name=trellis-$version-linux-$(basename "$stage" | sed 's/^trellis-linux-//')
   rm -rf "$stage"
@@ -89,14 +96,7 @@ archive_linux() {
     "$strip" --strip-debug --strip-unneeded "$base"
     "$objcopy" --add-gnu-debuglink="$base.debug" "$base"
   )
-  work=$build/release/archive
-  rm -rf "$work"
-  mkdir -p "$work" "$dist"
-  dist=$(cd "$dist" && pwd)
-  cp -a "$stage" "$work/$name"
-  pack "$work/$name" "$dist/$name.tar.gz" gnutar
-  bash "$source/tests/e2e/release_check.sh" linux "$dist/$name.tar.gz" "$source" "$build"
-  echo "wrote $dist/$name.tar.gz"
+  publish "$stage" "$name" linux "$dist" "$source" "$build"
 }
 
 command=${1:-}

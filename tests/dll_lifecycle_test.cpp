@@ -20,11 +20,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <dlfcn.h>
 #endif
 
 #include "support/linkdata_items.h"
+#include "support/loaded_library.h"
 #include "support/login_record.h"
 #include "support/process_probe.h"
 #include "support/temp_dir.h"
@@ -33,49 +32,6 @@
 
 namespace trellis::test {
 namespace {
-
-std::string libraryPath() {
-    const char* other = std::getenv("TRELLIS_DLL_UNDER_TEST");
-    return other != nullptr && *other != '\0' ? other : TRELLIS_LIBRARY_PATH;
-}
-
-// The library loaded by path, with its exports by name; unloaded only by
-// unload(), so that a test decides the moment.
-class Library {
-public:
-    explicit Library(const std::string& path) {
-#ifdef _WIN32
-        handle_ = reinterpret_cast<void*>(::LoadLibraryA(path.c_str()));
-#else
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-#endif
-    }
-    bool loaded() const { return handle_ != nullptr; }
-    void unload() {
-        if (handle_ == nullptr) return;
-#ifdef _WIN32
-        ::FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-        dlclose(handle_);
-#endif
-        handle_ = nullptr;
-    }
-    // The export as the header declares it: Library::fn<decltype(&::Name)>("Name").
-    template <class F>
-    F fn(const char* name) const {
-#ifdef _WIN32
-        return reinterpret_cast<F>(
-            reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name)));
-#else
-        return reinterpret_cast<F>(dlsym(handle_, name));
-#endif
-    }
-
-private:
-    void* handle_ = nullptr;
-};
-
-#define TRELLIS_FN(library, name) (library).fn<decltype(&::name)>(#name)
 
 long cyclesToRun(long fallback) {
     const char* text = std::getenv("TRELLIS_DLL_CYCLES");
@@ -113,14 +69,14 @@ struct Installation {
 // and a secure erase of a missing file (a platform failure recorded, a debug
 // line sent), on the calling thread and on a second thread that is still
 // alive when the library goes. Returns what went wrong, or "".
-std::string useLibrary(const Library& library, const Installation& site) {
-    auto setRunPath = TRELLIS_FN(library, SetRunPath);
-    auto setListPath = TRELLIS_FN(library, SetAccountListInfoPath);
-    auto intake = TRELLIS_FN(library, SetSharedMemDataV2);
-    auto set = TRELLIS_FN(library, SetLinkDataItem);
-    auto get = TRELLIS_FN(library, GetLinkDataItem);
-    auto encrypt = TRELLIS_FN(library, Encrypt_KisaSeed);
-    auto erase = TRELLIS_FN(library, SecureErase);
+std::string useLibrary(const LoadedLibrary& library, const Installation& site) {
+    auto setRunPath = library.fn(TRELLIS_EXPORTED(SetRunPath));
+    auto setListPath = library.fn(TRELLIS_EXPORTED(SetAccountListInfoPath));
+    auto intake = library.fn(TRELLIS_EXPORTED(SetSharedMemDataV2));
+    auto set = library.fn(TRELLIS_EXPORTED(SetLinkDataItem));
+    auto get = library.fn(TRELLIS_EXPORTED(GetLinkDataItem));
+    auto encrypt = library.fn(TRELLIS_EXPORTED(Encrypt_KisaSeed));
+    auto erase = library.fn(TRELLIS_EXPORTED(SecureErase));
     if (!setRunPath || !setListPath || !intake || !set || !get || !encrypt || !erase)
         return "an export is missing";
     setRunPath(site.dir.path().c_str());
@@ -148,19 +104,19 @@ TEST(DllLifecycle, LoadCallUnloadLeavesTlsHandlesAndMemoryFlat) {
     const long warmUp = 20;
     const bool report = std::getenv("TRELLIS_DLL_CYCLES") != nullptr;
     Installation site;
-    const std::string path = libraryPath();
+    const std::string path = libraryUnderTest();
     const std::string missing = site.dir.at("missing.dat");
 
     ProcessResources start;
     for (long cycle = 1; cycle <= cycles; ++cycle) {
-        Library library(path);
+        LoadedLibrary library(path);
         ASSERT_TRUE(library.loaded()) << "cycle " << cycle << ": cannot load " << path;
         const std::string trouble = useLibrary(library, site);
         ASSERT_EQ(trouble, "") << "cycle " << cycle;
         // A second thread uses the library and is still alive at the unload.
         Signal used, mayEnd;
-        auto get = TRELLIS_FN(library, GetLinkDataItem);
-        auto erase = TRELLIS_FN(library, SecureErase);
+        auto get = library.fn(TRELLIS_EXPORTED(GetLinkDataItem));
+        auto erase = library.fn(TRELLIS_EXPORTED(SecureErase));
         int32_t found = -2;
         TestThread other([&] {
             TrellisLinkDataItem probe = linkItem("CYCLE_KEY");
@@ -204,10 +160,10 @@ TEST(DllLifecycle, LoadCallUnloadLeavesTlsHandlesAndMemoryFlat) {
 TEST(DllLifecycle, UnloadWaitsForACallStillRunningOnAnotherThread) {
     Installation site;
     std::filesystem::copy_file(TRELLIS_DRM_SLEEPER, site.dir.at("ZeradODE.exe"));
-    Library library(libraryPath());
+    LoadedLibrary library(libraryUnderTest());
     ASSERT_TRUE(library.loaded());
     ASSERT_EQ(useLibrary(library, site), "");
-    auto drm = TRELLIS_FN(library, EncryptDRM);
+    auto drm = library.fn(TRELLIS_EXPORTED(EncryptDRM));
     ASSERT_NE(drm, nullptr);
 
     int32_t result = -1;
@@ -230,9 +186,9 @@ TEST(DllLifecycle, UnloadWaitsForACallStillRunningOnAnotherThread) {
     EXPECT_GE(static_cast<int32_t>(unloadedAt - returnedAt), 0);
 
     // The library loads again afresh.
-    Library again(libraryPath());
+    LoadedLibrary again(libraryUnderTest());
     ASSERT_TRUE(again.loaded());
-    auto get = TRELLIS_FN(again, GetLinkDataItem);
+    auto get = again.fn(TRELLIS_EXPORTED(GetLinkDataItem));
     TrellisLinkDataItem probe = linkItem("CYCLE_KEY");
     EXPECT_EQ(get(&probe), -1);
     again.unload();
@@ -284,7 +240,7 @@ TEST(DllLifecycle, ImportsOnlyTheListedSystemCalls) {
         if (line.empty() || line[0] == '#') continue;
         listed.insert(line.substr(0, line.find("  ")));  // a reason may follow two blanks
     }
-    const std::set<std::string> imported = importedFunctions(libraryPath());
+    const std::set<std::string> imported = importedFunctions(libraryUnderTest());
     ASSERT_FALSE(imported.empty());
     std::string unlisted, unused;
     for (const auto& name : imported)

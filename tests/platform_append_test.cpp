@@ -20,15 +20,11 @@
 
 #include "platform/native_platform.h"
 #include "support/fixture_program.h"
+#include "support/loaded_library.h"
 #include "support/temp_dir.h"
 
 namespace trellis::test {
 namespace {
-
-std::string libraryPath() {
-    const char* other = std::getenv("TRELLIS_DLL_UNDER_TEST");
-    return other != nullptr && *other != '\0' ? other : TRELLIS_LIBRARY_PATH;
-}
 
 std::vector<std::string> linesOf(const std::string& text, const std::string& end) {
     std::vector<std::string> lines;
@@ -68,7 +64,7 @@ TEST(AppendTest, TwoProcessesAppendingToTheLockLogLoseAndTearNothing) {
     for (const char* tag : kTags) {
         const int64_t h =
             platform.startProcess(fixtureProgram(TRELLIS_LOCK_LOG_WRITER),
-                                  {libraryPath(), run.path(), tag, std::to_string(kLines)});
+                                  {libraryUnderTest(), run.path(), tag, std::to_string(kLines)});
         ASSERT_GT(h, 0) << platform.lastFailure().text();
         writers.push_back(h);
     }

@@ -4,49 +4,15 @@
 #include <cstdint>
 #include <type_traits>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-
-#include <mutex>
-#endif
+#include "platform/mutex.h"
 
 namespace trellis {
 namespace {
 
-// The system's own exclusive lock, without recursion: an SRW lock on Windows,
-// whose C++ runtime there has no std::mutex; std::mutex elsewhere. Both start
-// as all zero bytes and need no destruction.
-#ifdef _WIN32
-class SystemLock {
-public:
-    void lock() { ::AcquireSRWLockExclusive(&lock_); }
-    bool tryLock() { return ::TryAcquireSRWLockExclusive(&lock_) != 0; }
-    void unlock() { ::ReleaseSRWLockExclusive(&lock_); }
-
-private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-};
-using ThreadId = uint32_t;  // never 0 for a thread
-ThreadId currentThread() { return ::GetCurrentThreadId(); }
-#else
-class SystemLock {
-public:
-    void lock() { mutex_.lock(); }
-    bool tryLock() { return mutex_.try_lock(); }
-    void unlock() { mutex_.unlock(); }
-
-private:
-    std::mutex mutex_;
-};
-using ThreadId = uintptr_t;  // pthread_self(), never 0 for a thread
-ThreadId currentThread() { return reinterpret_cast<ThreadId>(pthread_self()); }
-static_assert(sizeof(pthread_t) == sizeof(ThreadId));
-#endif
-
 struct ModuleLock {
-    SystemLock system;
+    // The system's own exclusive lock, without recursion: it starts as all
+    // zero bytes and needs no destruction.
+    Mutex system;
     // The thread that holds the lock (0: none). Another thread may read it
     // at any time, and never finds its own id there unless it holds the lock:
     // only the owner writes its id, and clears it before it lets go.
@@ -69,10 +35,10 @@ __constinit
 #endif
 ModuleLock g_lock;
 
-bool ownedHere() { return g_lock.owner.load(std::memory_order_relaxed) == currentThread(); }
+bool ownedHere() { return g_lock.owner.load(std::memory_order_relaxed) == currentThreadId(); }
 
 void becomeOwner() {
-    g_lock.owner.store(currentThread(), std::memory_order_relaxed);
+    g_lock.owner.store(currentThreadId(), std::memory_order_relaxed);
     g_lock.holds = 1;
 }
 
@@ -98,7 +64,7 @@ bool tryLockModule() {
         ++g_lock.holds;
         return true;
     }
-    if (!g_lock.system.tryLock()) return false;
+    if (!g_lock.system.try_lock()) return false;
     g_lock.inside.fetch_add(1);
     becomeOwner();
     return true;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/mutex.h"
+#include "platform/mutex.h"
 #include "platform/platform.h"
 
 namespace trellis::win32 {

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/mutex.h"
+#include "platform/mutex.h"
 #include "platform/win32_runtime.h"
 #include "platform/win32_thread_state.h"
 

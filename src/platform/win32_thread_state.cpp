@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/mutex.h"
+#include "platform/mutex.h"
 
 namespace trellis::win32 {
 namespace {

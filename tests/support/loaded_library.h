@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 
@@ -44,23 +45,39 @@ inline std::string loaderError() {
 #endif
 }
 
+// The library the tests load: the build's, or another build of it named by
+// TRELLIS_DLL_UNDER_TEST (to measure an older build with the same tests).
+inline std::string libraryUnderTest() {
+    const char* other = std::getenv("TRELLIS_DLL_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? other : TRELLIS_LIBRARY_PATH;
+}
+
+// The library loaded by path; unloaded by unload() or at the end of its
+// scope, whichever comes first, so that a test can choose the moment.
 class LoadedLibrary {
 public:
+    explicit LoadedLibrary(const std::string& path = TRELLIS_LIBRARY_PATH) {
 #if defined(_WIN32)
-    LoadedLibrary() : handle_(reinterpret_cast<void*>(::LoadLibraryA(TRELLIS_LIBRARY_PATH))) {}
-    ~LoadedLibrary() {
-        if (handle_ != nullptr) ::FreeLibrary(static_cast<HMODULE>(handle_));
-    }
+        handle_ = reinterpret_cast<void*>(::LoadLibraryA(path.c_str()));
 #else
-    LoadedLibrary() : handle_(dlopen(TRELLIS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
-    ~LoadedLibrary() {
-        if (handle_ != nullptr) dlclose(handle_);
-    }
+        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
+    }
+    ~LoadedLibrary() { unload(); }
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
     bool loaded() const { return handle_ != nullptr; }
+
+    void unload() {
+        if (handle_ == nullptr) return;
+#if defined(_WIN32)
+        ::FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+        dlclose(handle_);
+#endif
+        handle_ = nullptr;
+    }
 
     // The export as the header declares it; null when the library lacks it.
     template <class F>
@@ -78,7 +95,7 @@ private:
 #endif
     }
 
-    void* handle_;
+    void* handle_ = nullptr;
 };
 
 // A fixture that loads the library afresh for each test, so that every test
